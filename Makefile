@@ -1,0 +1,59 @@
+# Front end over CMake. Three build trees:
+#   build/host       native g++, portable parts, fast tests, benchmarks
+#   build/host-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   build/win32      32-bit Windows exes (mingw-w64), tests run under Wine
+# `make test` and `make run` first install whatever is missing (scripts/deps.sh).
+
+CMAKE ?= cmake
+# Where the chat client that the setup program carries comes from (optional).
+CHAT_CLIENT_EXE ?=
+
+TREES := host host-asan win32
+COMMON := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
+OPTS_host :=
+OPTS_host-asan := -DCHAT_SANITIZE=ON
+OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
+	$(if $(CHAT_CLIENT_EXE),-DCHAT_CLIENT_EXE=$(abspath $(CHAT_CLIENT_EXE)))
+
+.PHONY: all deps build test run bench clean $(addprefix build-,$(TREES))
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+# The three trees build side by side (the sanitizer one is the slowest); -O keeps each
+# tree's output together. Configuring again each time is cheap (the cache is kept) and
+# picks up a changed CHAT_CLIENT_EXE.
+build:
+	@$(MAKE) --no-print-directory -j3 -O $(addprefix build-,$(TREES))
+
+$(addprefix build-,$(TREES)): build-%:
+	@mkdir -p build
+	@echo "==== building build/$*"
+	@$(CMAKE) -S . -B build/$* $(COMMON) $(OPTS_$*) >build/$*.configure.log 2>&1 || \
+		{ cat build/$*.configure.log; exit 1; }
+	@$(CMAKE) --build build/$*
+
+test: deps
+	@$(MAKE) --no-print-directory build
+	@scripts/run-tests.sh
+
+run: deps
+	@$(MAKE) --no-print-directory build
+	@if [ -f build/win32/bin/setup.exe ]; then \
+		scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/setup.exe; \
+	else \
+		echo "setup.exe is not built yet: the setup dialog is still to come"; \
+	fi
+
+bench:
+	@$(MAKE) --no-print-directory build
+	@if [ -x build/host/bin/codec_bench ]; then \
+		build/host/bin/codec_bench; \
+	else \
+		echo "codec_bench is not built yet: the benchmarks are still to come"; \
+	fi
+
+clean:
+	rm -rf build

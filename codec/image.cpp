@@ -1,0 +1,166 @@
+// Packed image container and the memory and file adapters of the codec.
+#include "image.h"
+
+#include "pack.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+int32_t memory_read(void *transfer, uint8_t *buffer, int32_t count)
+{
+    MemoryTransfer *t = (MemoryTransfer *)transfer;
+    int32_t left = t->source_length - t->source_position;
+    int32_t n = count < left ? count : left;
+    if (n <= 0)
+        return 0;
+    memcpy(buffer, t->source + t->source_position, (size_t)n);
+    t->source_position += n;
+    return n;
+}
+
+// Output that does not fit is refused with a short count, which the engines report
+// as CODEC_ERR_WRITE.
+int32_t memory_write(void *transfer, const uint8_t *buffer, int32_t count)
+{
+    MemoryTransfer *t = (MemoryTransfer *)transfer;
+    int32_t room = t->destination_capacity - t->destination_position;
+    int32_t n = count < room ? count : room;
+    if (n <= 0)
+        return 0;
+    memcpy(t->destination + t->destination_position, buffer, (size_t)n);
+    t->destination_position += n;
+    return n;
+}
+
+int32_t file_read(void *transfer, uint8_t *buffer, int32_t count)
+{
+    FileTransfer *t = (FileTransfer *)transfer;
+#ifdef _WIN32
+    return _read(t->input, buffer, (unsigned)count);
+#else
+    return (int32_t)read(t->input, buffer, (size_t)count);
+#endif
+}
+
+int32_t file_write(void *transfer, const uint8_t *buffer, int32_t count)
+{
+    FileTransfer *t = (FileTransfer *)transfer;
+#ifdef _WIN32
+    return _write(t->output, buffer, (unsigned)count);
+#else
+    return (int32_t)write(t->output, buffer, (size_t)count);
+#endif
+}
+
+int unpack_image(const uint8_t *image, int32_t image_length, uint8_t *destination,
+                 int32_t capacity, int32_t *out_size)
+{
+    *out_size = 0;
+    if (image_length < 1)
+        return CODEC_ERR_READ;
+    if (image[0] == IMAGE_STORED) {
+        // A stored image that does not fit is refused whole rather than overrunning
+        // the destination.
+        int32_t length = image_length - 1;
+        if (length > capacity)
+            return CODEC_ERR_WRITE;
+        if (length > 0)
+            memcpy(destination, image + 1, (size_t)length);
+        *out_size = length;
+        return 0;
+    }
+    MemoryTransfer t = {image, image_length, 1, destination, capacity, 0};
+    int result = unpack_stream(&t, memory_read, memory_write, nullptr);
+    if (result == 0)
+        *out_size = t.destination_position;
+    return result;
+}
+
+void unpack_memory(const uint8_t *image, int32_t image_length, uint8_t *destination,
+                   int32_t capacity, int32_t *out_size)
+{
+    unpack_image(image, image_length, destination, capacity, out_size);
+}
+
+#ifdef _WIN32
+static int open_input(const char *path) { return _open(path, _O_RDONLY | _O_BINARY); }
+static int open_output(const char *path)
+{
+    return _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+static int close_file(int fd) { return _close(fd); }
+#else
+static int open_input(const char *path) { return open(path, O_RDONLY); }
+static int open_output(const char *path) { return open(path, O_RDWR | O_CREAT | O_TRUNC, 0660); }
+static int close_file(int fd) { return close(fd); }
+#endif
+
+// Runs an engine from one file into another: the input opened read-only, the output
+// created or truncated. A failing close makes the result -1; on any failure the output
+// file is removed, so no partial output is left behind.
+static int transfer_files(const char *input_path, const char *output_path,
+                          int (*engine)(FileTransfer *))
+{
+    FileTransfer t;
+    t.input = open_input(input_path);
+    if (t.input < 0)
+        return -1;
+    t.output = open_output(output_path);
+    if (t.output < 0) {
+        close_file(t.input);
+        return -1;
+    }
+    int result = engine(&t);
+    if (close_file(t.input) != 0)
+        result = -1;
+    if (close_file(t.output) != 0)
+        result = -1;
+    if (result < 0)
+        remove(output_path);
+    return result;
+}
+
+static int unpack_files(FileTransfer *t)
+{
+    return unpack_stream(t, file_read, file_write, nullptr);
+}
+
+static int pack_files(FileTransfer *t) { return pack_stream(t, file_read, file_write); }
+
+int unpack_file(const char *input_path, const char *output_path)
+{
+    return transfer_files(input_path, output_path, unpack_files);
+}
+
+int pack_file(const char *input_path, const char *output_path)
+{
+    return transfer_files(input_path, output_path, pack_files);
+}
+
+void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destination,
+                 int32_t capacity, int32_t *out_size)
+{
+    MemoryTransfer t = {source, source_length, 0, destination, capacity, 1};
+    int result = pack_stream(&t, memory_read, memory_write);
+    if (result == 0 && (int64_t)t.destination_position <= (int64_t)source_length + 1) {
+        destination[0] = IMAGE_PACKED;
+        *out_size = t.destination_position;
+        return;
+    }
+    // Packing failed or did not pay: the stored form, when it fits.
+    if (source_length < 0 || (int64_t)capacity < (int64_t)source_length + 1) {
+        *out_size = 0;
+        return;
+    }
+    destination[0] = IMAGE_STORED;
+    if (source_length > 0)
+        memcpy(destination + 1, source, (size_t)source_length);
+    *out_size = source_length + 1;
+}

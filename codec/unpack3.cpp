@@ -1,0 +1,86 @@
+// Bit reader of the decoder: pulls 32,768-byte chunks through the read callback and
+// hands out bits least significant first, one at a time, or whole bytes.
+#include <assert.h>
+#include <string.h>
+
+#include "unpack.h"
+
+void init_bit_reader(UnpackState *s, read_callback read, void *user)
+{
+    s->in.position = 0;
+    s->in.fill = 0;
+    s->in.bit_mask = 0;
+    s->in.read = read;
+    s->in.user = user;
+}
+
+// Makes sure the current byte is valid, asking for a new chunk when the old one is used
+// up. A callback that returns more than it was asked for is treated as a failed read.
+static int refill_if_empty(BitReader *in)
+{
+    if (in->position < in->fill)
+        return 0;
+    int32_t got = in->read(in->user, in->chunk, CODEC_CHUNK);
+    if (got <= 0 || got > CODEC_CHUNK)
+        return CODEC_ERR_READ;
+    in->position = 0;
+    in->fill = got;
+    in->bit_mask = 1;
+    return 0;
+}
+
+int32_t get_bits(UnpackState *s, int32_t nb_bits)
+{
+    assert(nb_bits >= 1 && nb_bits <= MAX_CODE_BITS);
+    BitReader *in = &s->in;
+    int32_t value = 0;
+    for (int32_t i = 0; i < nb_bits; i++) {
+        if (refill_if_empty(in) < 0)
+            return CODEC_ERR_READ;
+        if (in->chunk[in->position] & in->bit_mask)
+            value |= 1 << i;
+        in->bit_mask <<= 1;
+        if (in->bit_mask > 128) {
+            in->position++;
+            in->bit_mask = 1;
+        }
+    }
+    return value;
+}
+
+// Drops the unread bits of a partly used byte, so that reading resumes at a byte
+// boundary.
+static void skip_to_byte_boundary(BitReader *in)
+{
+    if (in->bit_mask > 1) {
+        in->position++;
+        in->bit_mask = 1;
+    }
+}
+
+int get_bytes(UnpackState *s, uint8_t *destination, int32_t count)
+{
+    BitReader *in = &s->in;
+    skip_to_byte_boundary(in);
+    while (count > 0) {
+        if (refill_if_empty(in) < 0)
+            return CODEC_ERR_READ;
+        int32_t take = in->fill - in->position;
+        if (take > count)
+            take = count;
+        memcpy(destination, in->chunk + in->position, (size_t)take);
+        in->position += take;
+        destination += take;
+        count -= take;
+    }
+    return 0;
+}
+
+void take_remainder(UnpackState *s, UnpackRemainder *remainder)
+{
+    BitReader *in = &s->in;
+    skip_to_byte_boundary(in);
+    remainder->count = in->fill - in->position;
+    if (remainder->count > 0)
+        memcpy(remainder->data, in->chunk + in->position, (size_t)remainder->count);
+}

@@ -1,0 +1,37 @@
+#!/bin/bash
+# Runs ctest in the three build trees, every one even when an earlier one fails, then
+# prints one summary line per tree. Exits non-zero if any tree had a failure.
+set -u
+cd "$(dirname "$0")/.."
+
+ctest_args=(--output-on-failure -j2 --timeout 300)
+# UBSan reports come with a stack trace (findings are already fatal: the host-asan tree
+# is built with -fno-sanitize-recover=all). AddressSanitizer's defaults include leak checks.
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+declare -A summary
+failed=0
+run_tree() {
+    local tree=$1; shift
+    local log
+    log=$(mktemp) || return 1
+    echo "==== $tree"
+    (cd "build/$tree" && "$@" ctest "${ctest_args[@]}") 2>&1 | tee "$log"
+    local rc=${PIPESTATUS[0]}
+    local line
+    line=$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1)
+    rm -f "$log"
+    [ $rc -eq 0 ] || failed=1
+    summary[$tree]="$([ $rc -eq 0 ] && echo ok || echo FAILED): ${line:-ctest exit status $rc}"
+}
+
+run_tree host
+run_tree host-asan
+# One private display for all the Windows tests: they share it and the prefix's wineserver.
+run_tree win32 "$PWD/scripts/with-display.sh" --prefix="$PWD/build/win32/wineprefix"
+
+echo "==== summary"
+for tree in host host-asan win32; do
+    printf '%-10s %s\n' "$tree" "${summary[$tree]}"
+done
+exit $failed
