@@ -13,7 +13,8 @@ COMMON := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
 OPTS_host :=
 OPTS_host-asan := -DCHAT_SANITIZE=ON
 OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
-	$(if $(CHAT_CLIENT_EXE),-DCHAT_CLIENT_EXE=$(abspath $(CHAT_CLIENT_EXE)))
+	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
+	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
 .PHONY: all deps build test run bench clean $(addprefix build-,$(TREES))
 
@@ -27,6 +28,9 @@ deps:
 # picks up a changed CHAT_CLIENT_EXE.
 build:
 	@$(MAKE) --no-print-directory -j3 -O $(addprefix build-,$(TREES))
+
+# The Windows build packs the client with the host tree's tools.
+build-win32: build-host
 
 $(addprefix build-,$(TREES)): build-%:
 	@mkdir -p build

@@ -6,6 +6,13 @@
 #include "image.h"
 #include "pack.h"
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 std::string hex(const Bytes &b)
@@ -351,3 +358,26 @@ TEST(PackFile, PacksAFileAndFailsCleanly)
     EXPECT_EQ(pack_file(in.c_str(), "no-such-dir/out.bin"), -1);
     remove(in.c_str());
 }
+
+#ifndef _WIN32
+// A write that fails part way (the file size limit of a child process): -2, and the
+// partial output file is removed.
+TEST(PackFile, FailingWriteRemovesTheOutput)
+{
+    const std::string in = scratch_path("pack_limit_in"), out = scratch_path("pack_limit_out");
+    ASSERT_TRUE(write_file(in, random_data(200000, 12)));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {50000, 50000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(pack_file(in.c_str(), out.c_str()) == CODEC_ERR_WRITE ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(file_exists(out));
+    remove(in.c_str());
+}
+#endif

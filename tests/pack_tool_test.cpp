@@ -56,6 +56,47 @@ TEST(PackTool, DecodesStreamsAndImages)
     EXPECT_EQ(got, data);
 }
 
+TEST(PackTool, PacksStreamsAndImages)
+{
+    Files f;
+    struct Case {
+        Bytes data;
+        Bytes stream;
+    } cases[] = {
+        {Bytes(), Bytes{0x03, 0x00}},
+        {Bytes{'a', 'b', 'c'}, Bytes{0x4b, 0x4c, 0x4a, 0x06, 0x00}},
+        {Bytes(100, 0), Bytes{0x63, 0xa0, 0x03, 0x00, 0x00}},
+        {Bytes(300, 0), Bytes{0x63, 0x18, 0x05, 0x44, 0x03, 0x00}},
+    };
+    Bytes got;
+    for (const Case &c : cases) {
+        ASSERT_TRUE(write_file(f.in, c.data));
+        EXPECT_EQ(pack(f.in + " " + f.out).status, 0);
+        ASSERT_TRUE(read_file(f.out, &got));
+        EXPECT_EQ(got, c.stream) << c.data.size() << " bytes";
+    }
+
+    // An image of a file unpacks to the file again.
+    Bytes data = concat(executable_data(100000), text_data(50000));
+    ASSERT_TRUE(write_file(f.in, data));
+    EXPECT_EQ(pack("--image " + f.in + " " + f.out).status, 0);
+    ASSERT_TRUE(read_file(f.out, &got));
+    EXPECT_EQ(got[0], 1);
+    const std::string back = scratch_path("pack_back");
+    EXPECT_EQ(pack("-d --image --size " + std::to_string(data.size()) + " " + f.out + " " + back)
+                  .status,
+              0);
+    ASSERT_TRUE(read_file(back, &got));
+    EXPECT_EQ(got, data);
+    remove(back.c_str());
+
+    // Data that packing does not make smaller is kept stored.
+    ASSERT_TRUE(write_file(f.in, Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(pack("--image " + f.in + " " + f.out).status, 0);
+    ASSERT_TRUE(read_file(f.out, &got));
+    EXPECT_EQ(got, (Bytes{0, 'a', 'b', 'c'}));
+}
+
 TEST(PackTool, FailuresSayWhyAndLeaveNoOutput)
 {
     Files f;
@@ -79,13 +120,15 @@ TEST(PackTool, FailuresSayWhyAndLeaveNoOutput)
         EXPECT_FALSE(file_exists(f.out)) << c.args;
     }
 
-    ToolRun r = pack("-d no-such-file " + f.out);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pack: no-such-file: No such file or directory\n");
-    EXPECT_FALSE(file_exists(f.out));
+    for (const char *mode : {"-d ", "", "--image "}) {
+        ToolRun r = pack(std::string(mode) + "no-such-file " + f.out);
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(r.err, "pack: no-such-file: No such file or directory\n") << mode;
+        EXPECT_FALSE(file_exists(f.out)) << mode;
+    }
 
     ASSERT_TRUE(write_file(f.in, Bytes{0x03, 0x00}));
-    r = pack("-d " + f.in + " no-such-dir/out");
+    ToolRun r = pack("-d " + f.in + " no-such-dir/out");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "pack: no-such-dir/out: No such file or directory\n");
 }
@@ -94,6 +137,6 @@ TEST(PackTool, UsageErrorsAndHelp)
 {
     EXPECT_EQ(pack("--help").status, 0);
     for (const char *args : {"", "-d onlyone", "-d --image a b", "-d --size 5 a b",
-                             "-d --image --size -3 a b", "-x a b"})
+                             "-d --image --size -3 a b", "--size 5 a b", "-x a b", "a b c"})
         EXPECT_EQ(pack(args).status, 2) << args;
 }

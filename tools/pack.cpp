@@ -1,5 +1,8 @@
 // pack: produce and inspect packed payloads from the command line.
 //
+//   pack IN OUT                           compress IN into a bare raw DEFLATE stream
+//   pack --image IN OUT                   make a packed image of IN (header byte + stream,
+//                                         or the stored form when packing does not pay)
 //   pack -d IN OUT                        decode the bare stream in IN into OUT
 //   pack -d --image --size N IN OUT       unpack the packed image in IN (data of at most
 //                                         N bytes) into OUT
@@ -14,14 +17,19 @@
 #include "image.h"
 
 static const char usage[] =
-    "usage: pack -d IN OUT\n"
+    "usage: pack IN OUT\n"
+    "       pack --image IN OUT\n"
+    "       pack -d IN OUT\n"
     "       pack -d --image --size N IN OUT\n"
+    "\n"
+    "Without -d, pack compresses IN into OUT as a bare raw DEFLATE stream, or with\n"
+    "--image as a packed image (kept stored when packing does not make it smaller).\n"
     "\n"
     "  -d            decode: IN holds a bare raw DEFLATE stream, OUT receives the data\n"
     "  --image       IN holds a packed image: one header byte (0 stored, anything else\n"
     "                packed) followed by the data or a raw DEFLATE stream\n"
     "  --size N      room for the unpacked data of an image, in bytes (required with\n"
-    "                --image: the image does not record its unpacked length)\n"
+    "                -d --image: the image does not record its unpacked length)\n"
     "  --help        show this text\n"
     "\n"
     "On failure pack prints one line naming the file and the reason, exits with status 1\n"
@@ -86,10 +94,10 @@ static int parse(int argc, char **argv, Options *o, bool *help)
     }
     if (nfiles != 2)
         return fail_usage("needs an input and an output file");
-    if (!o->decode)
-        return fail_usage("packing is not available yet; use -d to decode");
-    if (o->image != (o->size >= 0))
-        return fail_usage("--image and --size go together");
+    if (o->decode && o->image != (o->size >= 0))
+        return fail_usage("-d --image needs --size, and --size needs --image");
+    if (!o->decode && o->size >= 0)
+        return fail_usage("--size is for decoding an image (-d --image)");
     o->input = files[0];
     o->output = files[1];
     return 0;
@@ -180,7 +188,9 @@ static int decode_image(const Options &o)
     return status;
 }
 
-static int decode_file(const Options &o)
+// Runs unpack_file or pack_file after checking both files, so that a failure to open
+// names the right one.
+static int transfer_file(const Options &o, int (*transfer)(const char *, const char *))
 {
     FILE *f = fopen(o.input, "rb");
     if (!f)
@@ -188,8 +198,30 @@ static int decode_file(const Options &o)
     fclose(f);
     if (!can_create(o.output))
         return fail_file(o.output, strerror(errno));
-    int result = unpack_file(o.input, o.output);
-    return result < 0 ? fail_codec(o.input, result) : 0;
+    int result = transfer(o.input, o.output);
+    if (result < 0)
+        return fail_codec(result == CODEC_ERR_WRITE ? o.output : o.input, result);
+    return 0;
+}
+
+static int pack_image(const Options &o)
+{
+    long length;
+    uint8_t *data = load(o.input, &length);
+    if (!data)
+        return fail_file(o.input, length > 0x7fffffffL ? "too large" : strerror(errno));
+    // The stored form needs one byte more than the data; a packed image is never larger.
+    uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
+    if (!image) {
+        free(data);
+        return fail_file(o.input, "not enough memory");
+    }
+    int32_t size;
+    pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &size);
+    free(data);
+    int status = store(o.output, image, (size_t)size) ? 0 : fail_file(o.output, strerror(errno));
+    free(image);
+    return status;
 }
 
 int main(int argc, char **argv)
@@ -203,5 +235,7 @@ int main(int argc, char **argv)
     }
     if (status != 0)
         return status;
-    return o.image ? decode_image(o) : decode_file(o);
+    if (o.decode)
+        return o.image ? decode_image(o) : transfer_file(o, unpack_file);
+    return o.image ? pack_image(o) : transfer_file(o, pack_file);
 }
