@@ -229,12 +229,10 @@ static bool prepare_corpus(int c)
                 corpus->data.size());
         return false;
     }
-    bool cut = corpus->files_total > (int64_t)corpus->data.size();
-    printf("corpus %s: %zu bytes; ELF executables used: %d, %lld bytes in all, "
-           "%s to %s%s\n",
+    printf("corpus %s: %zu bytes from %d ELF executables (%lld bytes in all, each taken up "
+           "to an eighth of the corpus), %s to %s\n",
            CORPUS_SIZES[c].label, corpus->data.size(), (int)corpus->file_count,
-           (long long)corpus->files_total, corpus->first_path.c_str(), corpus->last_path.c_str(),
-           cut ? " (the last one cut short)" : "");
+           (long long)corpus->files_total, corpus->first_path.c_str(), corpus->last_path.c_str());
     g_scratch[c].pack_output.resize(pack_room(corpus->data.size()));
     g_scratch[c].unpack_output.resize(corpus->data.size());
     for (int e = 0; e < ENGINE_COUNT; e++) {

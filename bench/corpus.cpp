@@ -66,7 +66,9 @@ static size_t read_at(int fd, uint8_t *buffer, size_t count, off_t offset)
     return done;
 }
 
-// Appends the file to the corpus when it is an ELF executable, cut at the target.
+// Appends the file to the corpus when it is an ELF executable, cut at the target. No
+// file gives more than an eighth of the target, so that even the small corpus mixes
+// several programs.
 static void take_file(const WalkEntry &file, size_t target, Corpus *corpus)
 {
     if ((file.mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 || file.size < 4)
@@ -80,7 +82,7 @@ static void take_file(const WalkEntry &file, size_t target, Corpus *corpus)
                                                 "ELF",
                                                 4) == 0) {
         size_t have = corpus->data.size();
-        size_t want = std::min((size_t)file.size, target - have);
+        size_t want = std::min({(size_t)file.size, target - have, target / 8});
         corpus->data.resize(have + want);
         size_t got = read_at(fd, corpus->data.data() + have, want, 0);
         corpus->data.resize(have + got);
