@@ -1,0 +1,36 @@
+// The message catalogue: 21 sentences in French, English, German and Spanish, stored in
+// the OEM code page 850, and the language chosen from the user's default language.
+#pragma once
+
+#include <stdint.h>
+
+enum {
+    ITRANSL_SENTENCES = 21,
+    ITRANSL_LANGUAGES = 4,
+    ITRANSL_FRENCH = 0,
+    ITRANSL_ENGLISH = 1,
+    ITRANSL_GERMAN = 2,
+    ITRANSL_SPANISH = 3,
+};
+
+typedef const char *const itransl_table[ITRANSL_SENTENCES][ITRANSL_LANGUAGES];
+
+// The catalogue itself, by sentence number and language index.
+extern itransl_table itransl_catalogue;
+
+// The first sentence number of table with a null cell, or -1 when every cell is set.
+int32_t itransl_first_gap(const itransl_table *table);
+
+// Makes the language of a Windows language identifier current (its primary language,
+// the low 10 bits, decides) and returns the language index.
+int32_t itransl_use_language_id(uint32_t language_id);
+
+// The text of sentence n in the current language; empty for an unknown n, never null.
+const char *itransl_sentence(int32_t n);
+
+// Checks the catalogue, then makes the user's default language current and returns its
+// index. A null cell is logged and ends the process with exit status -1.
+int32_t itransl_init(void);
+
+// The check of itransl_init on any table: logs and exits with -1 at a null cell.
+void itransl_check_table(const itransl_table *table);

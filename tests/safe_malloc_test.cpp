@@ -1,0 +1,413 @@
+// The guarded allocation debug heap. Each scenario runs in a fresh child process (the
+// heap's tables are process-wide and its stamps count from 0), and damage is expected
+// to end that child abnormally.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "log.h"
+#include "safe_malloc.h"
+
+namespace {
+
+// Runs a scenario in a fresh process; its failures fail the test.
+#define IN_FRESH_PROCESS(scenario)                                                  \
+    EXPECT_EXIT(                                                                    \
+        {                                                                           \
+            scenario();                                                             \
+            fflush(stdout);                                                         \
+            _exit(::testing::Test::HasFailure() ? 1 : 0);                           \
+        },                                                                          \
+        ::testing::ExitedWithCode(0), "")
+
+std::string report_path(void)
+{
+    char path[MAX_PATH];
+    module_file_name(path, sizeof path);
+    std::string p = path;
+    return p.substr(0, p.rfind('\\') + 1) + "heap1.out";
+}
+
+std::string read_report(void)
+{
+    std::string text;
+    FILE *f = fopen(report_path().c_str(), "r");
+    if (!f)
+        return "<missing>";
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        text += (char)c;
+    fclose(f);
+    remove(report_path().c_str());
+    return text;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const char RULE[] = "-------------------------\n";
+const char SEPARATOR[] = "=================================================\n";
+
+std::string hex8(const void *p)
+{
+    std::ostringstream s;
+    s << std::uppercase << std::hex << std::setw(8) << std::setfill('0') << (uintptr_t)p;
+    return s.str();
+}
+
+// One record as the report lists it; live records also carry last_check.
+std::string record_text(long stamp, long last_check, bool live, const char *file, long line,
+                        const void *address, int size, int pad)
+{
+    std::ostringstream s;
+    s << RULE << "time_stamp  : " << stamp << "\n";
+    if (live)
+        s << "last_check  : " << last_check << "\n";
+    s << "source_file : " << std::string(file).substr(0, 20) << "\n"
+      << "source_line : " << line << "\n"
+      << "thread_id   : " << (int)GetCurrentThreadId() << "\n"
+      << "address     : " << hex8(address) << "\n"
+      << "size        : " << size << "\n"
+      << "padding     : (" << pad << "," << pad << ")\n"
+      << RULE;
+    return s.str();
+}
+
+void pad_sizes(void)
+{
+    const size_t sizes[] = {0, 1, 4, 5, 6, 10, 63, 64, 65, 5000};
+    const int pads[] = {2, 2, 2, 2, 3, 5, 31, 32, 32, 32};
+    uint8_t *blocks[10];
+    for (int i = 0; i < 10; i++) {
+        blocks[i] = (uint8_t *)safe_malloc(sizes[i], "pads.cpp", i);
+        ASSERT_NE(blocks[i], nullptr);
+        for (int k = 1; k <= pads[i]; k++) {
+            EXPECT_EQ(blocks[i][-k], 0xAA) << sizes[i];
+            EXPECT_EQ(blocks[i][sizes[i] + k - 1], 0xAA) << sizes[i];
+        }
+    }
+    safe_malloc_report();
+    std::vector<std::string> found;
+    for (const std::string &line : lines_of(read_report())) {
+        if (line.rfind("padding", 0) == 0)
+            found.push_back(line);
+    }
+    // The live blocks first, then the same again in the history.
+    ASSERT_EQ(found.size(), 20u);
+    for (int i = 0; i < 10; i++) {
+        std::string expected = "padding     : (" + std::to_string(pads[i]) + "," +
+                               std::to_string(pads[i]) + ")";
+        EXPECT_EQ(found[i], expected) << sizes[i];
+        EXPECT_EQ(found[10 + i], expected) << sizes[i];
+    }
+    for (uint8_t *b : blocks)
+        safe_free(b, "pads.cpp", 99);
+    EXPECT_EQ(safe_malloc_check_all(), 0);
+}
+
+TEST(SafeMalloc, PadSizes)
+{
+    IN_FRESH_PROCESS(pad_sizes);
+}
+
+// Installed hooks route to the heap; a null release records nothing.
+void hooks_and_null(void)
+{
+    EXPECT_EQ(heap_alloc_hook, nullptr);
+    EXPECT_EQ(heap_release_hook, nullptr);
+    safe_malloc_install();
+    EXPECT_EQ(heap_alloc_hook, &safe_malloc);
+    EXPECT_EQ(heap_release_hook, &safe_free);
+    safe_free(nullptr, "null.cpp", 1);
+    safe_malloc_report();
+    EXPECT_EQ(read_report(), std::string(SEPARATOR) + "SAFE-MALLOC HISTORY\n" +
+                                 "===================\n" + SEPARATOR);
+    void *p = heap_alloc_hook(7, "hook.cpp", 2);
+    ASSERT_NE(p, nullptr);
+    heap_release_hook(p, "hook.cpp", 3);
+    safe_malloc_report();
+    std::string report = read_report();
+    EXPECT_NE(report.find("source_file : hook.cpp\nsource_line : 3\n"), std::string::npos);
+}
+
+TEST(SafeMalloc, HooksAndNullRelease)
+{
+    IN_FRESH_PROCESS(hooks_and_null);
+}
+
+// A full report: a damaged block with its dumps, an intact one, the history and the
+// former owners of the damaged byte, line for line.
+void exact_report(void)
+{
+    uint8_t *x = (uint8_t *)safe_malloc(16, "first.cpp", 1);
+    safe_free(x, "first.cpp", 2);
+    uint8_t *y = (uint8_t *)safe_malloc(16, "second.cpp", 3);
+    const char *long_name = "a_source_file_with_a_long_name.cpp";
+    uint8_t *z = (uint8_t *)safe_malloc(3, long_name, 4);
+    ASSERT_TRUE(y && z);
+    memcpy(y, "0123456789\x01\x1F\x7F\x80\xFFz", 16);
+    EXPECT_EQ(safe_malloc_check_all(), 0);  // both checked at stamp 4
+    y[16] = 'Z';
+    EXPECT_EQ(safe_malloc_check_all(), 1);
+    safe_malloc_report();
+
+    std::string expected = SEPARATOR;
+    expected += record_text(2, 4, true, "second.cpp", 3, y, 16, 8);
+    expected += "data:\n"
+                "0000 | 30 31 32 33 34 35 36 37 38 39 01 1F 7F 80 FF 7A | "
+                "0123456789...\x80\xFFz\n"
+                "after (CORRUPTED):\n"
+                "0000 | 5A AA AA AA AA AA AA AA                         | "
+                "Z\xAA\xAA\xAA\xAA\xAA\xAA\xAA        \n";
+    expected += RULE;
+    expected += record_text(3, 4, true, long_name, 4, z, 3, 2);
+    expected += "SAFE-MALLOC HISTORY\n===================\n";
+    std::string history[4] = {
+        record_text(0, 0, false, "first.cpp", 1, x, 16, 8),
+        record_text(1, 0, false, "first.cpp", 2, x, 16, 8),
+        record_text(2, 0, false, "second.cpp", 3, y, 16, 8),
+        record_text(3, 0, false, long_name, 4, z, 3, 2),
+    };
+    for (const std::string &h : history)
+        expected += h;
+    // Owners of y[16]: y itself, and x wherever its whole block covered that byte.
+    expected += "FORMER-OWNERS\n=============\n";
+    const uintptr_t damaged = (uintptr_t)(y + 16);
+    bool x_covers = (uintptr_t)x - 8 <= damaged && damaged < (uintptr_t)x + 24;
+    bool z_covers = (uintptr_t)z - 2 <= damaged && damaged < (uintptr_t)z + 5;
+    if (x_covers)
+        expected += history[0] + history[1];
+    expected += history[2];
+    if (z_covers)
+        expected += history[3];
+    expected += "DONE\n====\n";
+    expected += SEPARATOR;
+
+    std::vector<std::string> got = lines_of(read_report());
+    std::vector<std::string> want = lines_of(expected);
+    for (size_t i = 0; i < got.size() || i < want.size(); i++) {
+        ASSERT_EQ(i < got.size() ? got[i] : "<end>", i < want.size() ? want[i] : "<end>")
+            << "report line " << i + 1;
+    }
+}
+
+TEST(SafeMalloc, ExactReport)
+{
+    IN_FRESH_PROCESS(exact_report);
+}
+
+void no_damage_no_former_owners(void)
+{
+    void *a = safe_malloc(100, "a.cpp", 1);
+    void *b = safe_malloc(200, "b.cpp", 2);
+    safe_free(a, "a.cpp", 3);
+    safe_malloc_report();
+    std::string report = read_report();
+    EXPECT_EQ(report.find("FORMER-OWNERS"), std::string::npos);
+    EXPECT_EQ(report.find("CORRUPTED"), std::string::npos);
+    EXPECT_EQ(report.find("data"), std::string::npos);
+    EXPECT_NE(report.find("SAFE-MALLOC HISTORY"), std::string::npos);
+    safe_free(b, "b.cpp", 4);
+    safe_malloc_report();  // nothing live at all
+    EXPECT_EQ(read_report().find("FORMER-OWNERS"), std::string::npos);
+}
+
+TEST(SafeMalloc, NoDamageNoFormerOwners)
+{
+    IN_FRESH_PROCESS(no_damage_no_former_owners);
+}
+
+// Blocks above 32 KiB are dumped as their first and last 16 KiB; 32 KiB whole.
+void large_dumps(void)
+{
+    uint8_t *a = (uint8_t *)safe_malloc(40000, "a.cpp", 1);
+    uint8_t *b = (uint8_t *)safe_malloc(32768, "b.cpp", 2);
+    ASSERT_TRUE(a && b);
+    for (int i = 0; i < 40000; i++)
+        a[i] = (uint8_t)i;
+    memset(b, 'b', 32768);
+    a[-1] = 0;
+    b[32768] = 0;
+    safe_malloc_report();
+    std::vector<std::string> lines = lines_of(read_report());
+    auto at = [&](const std::string &text, size_t from) {
+        for (size_t i = from; i < lines.size(); i++) {
+            if (lines[i] == text)
+                return i;
+        }
+        return lines.size();
+    };
+    size_t before = at("before (CORRUPTED):", 0);
+    size_t first = at("data (first 16K):", 0);
+    size_t last = at("data (last 16K):", 0);
+    size_t whole = at("data:", 0);
+    size_t after = at("after (CORRUPTED):", 0);
+    ASSERT_LT(before, first);
+    ASSERT_LT(first, last);
+    ASSERT_LT(last, whole);
+    ASSERT_LT(whole, after);
+    EXPECT_EQ(first - before, 3u);  // 32 guard bytes: two dump lines
+    EXPECT_EQ(last - first, 1025u);
+    EXPECT_EQ(lines[first + 1].substr(0, 14), "0000 | 00 01 0");
+    EXPECT_EQ(lines[first + 1024].substr(0, 6), "3FF0 |");
+    // The last 16 KiB start at byte 23616 (0x5C40) of the block.
+    EXPECT_EQ(lines[last + 1].substr(0, 14), "0000 | 40 41 4");
+    EXPECT_EQ(lines[last + 1024].substr(0, 6), "3FF0 |");
+    EXPECT_EQ(lines[last + 1025], "-------------------------");  // no rear damage in a
+    EXPECT_EQ(after - whole, 2049u);
+    EXPECT_EQ(lines[after - 1].substr(0, 6), "7FF0 |");
+    EXPECT_EQ(lines[after + 1].substr(0, 12), "0000 | 00 AA");
+}
+
+TEST(SafeMalloc, LargeBlockDumps)
+{
+    IN_FRESH_PROCESS(large_dumps);
+}
+
+// Source lines number the history records; the report shows which ones it lists.
+std::vector<long> listed_history_lines(void)
+{
+    safe_malloc_report();
+    std::vector<long> listed;
+    bool in_history = false;
+    for (const std::string &line : lines_of(read_report())) {
+        in_history = in_history || line == "SAFE-MALLOC HISTORY";
+        if (in_history && line.rfind("source_line : ", 0) == 0)
+            listed.push_back(atol(line.c_str() + 14));
+    }
+    return listed;
+}
+
+void history_ring(void)
+{
+    long record = 0;
+    auto pairs_up_to = [&](long records) {
+        while (record < records) {
+            void *p = safe_malloc(8, "ring.cpp", record++);
+            safe_free(p, "ring.cpp", record++);
+        }
+    };
+    pairs_up_to(3000);
+    std::vector<long> listed = listed_history_lines();  // the newest 1,000
+    ASSERT_EQ(listed.size(), 1000u);
+    EXPECT_EQ(listed.front(), 2000);
+    EXPECT_EQ(listed.back(), 2999);
+    pairs_up_to(SAFE_MALLOC_HISTORY + 500);
+    listed = listed_history_lines();  // wrapped: the oldest 1,000 still held
+    ASSERT_EQ(listed.size(), 1000u);
+    EXPECT_EQ(listed.front(), 500);
+    EXPECT_EQ(listed.back(), 1499);
+    for (size_t i = 1; i < listed.size(); i++)
+        ASSERT_EQ(listed[i], listed[i - 1] + 1);
+}
+
+TEST(SafeMalloc, HistoryRingWraps)
+{
+    IN_FRESH_PROCESS(history_ring);
+}
+
+// Requests the heap cannot meet, including one whose guards would wrap the size,
+// come back null and are recorded with address 0.
+void refused_requests(void)
+{
+    EXPECT_EQ(safe_malloc((size_t)-1, "huge.cpp", 1), nullptr);
+    EXPECT_EQ(safe_malloc((size_t)-40, "huge.cpp", 2), nullptr);
+    EXPECT_EQ(safe_malloc(0x7FFFFFF0u, "huge.cpp", 3), nullptr);
+    EXPECT_EQ(safe_malloc_check_all(), 0);
+    safe_malloc_report();
+    std::string report = read_report();
+    size_t count = 0;
+    for (size_t at = 0; (at = report.find("address     : 00000000\n", at)) != std::string::npos;
+         at++)
+        count++;
+    EXPECT_EQ(count, 3u);
+}
+
+TEST(SafeMalloc, RefusedRequests)
+{
+    IN_FRESH_PROCESS(refused_requests);
+}
+
+// The heap keeps 64 KiB no-access ranges reserved; find them in the address space.
+void reservations(void)
+{
+    void *p = safe_malloc(100, "r.cpp", 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(safe_malloc_in_reserved(p));
+    EXPECT_FALSE(safe_malloc_in_reserved(nullptr));
+    int held = 0;
+    MEMORY_BASIC_INFORMATION info;
+    for (uintptr_t at = 0x10000; at < 0x7FFF0000u && VirtualQuery((void *)at, &info, sizeof info);
+         at = (uintptr_t)info.BaseAddress + info.RegionSize) {
+        if (info.State != MEM_RESERVE || info.AllocationBase != info.BaseAddress ||
+            info.AllocationProtect != PAGE_NOACCESS || info.RegionSize != 65536)
+            continue;
+        const uint8_t *base = (const uint8_t *)info.BaseAddress;
+        if (safe_malloc_in_reserved(base)) {
+            held++;
+            EXPECT_TRUE(safe_malloc_in_reserved(base + 65535));
+            EXPECT_TRUE(IsBadReadPtr(base, 1));
+        }
+    }
+    EXPECT_GE(held, 1);
+    safe_free(p, "r.cpp", 2);
+}
+
+TEST(SafeMalloc, Reservations)
+{
+    IN_FRESH_PROCESS(reservations);
+}
+
+TEST(SafeMallocDeathTest, IncrementalCheckFindsDamage)
+{
+    EXPECT_DEATH(
+        {
+            uint8_t *p = (uint8_t *)safe_malloc(8, "damaged.cpp", 1);
+            p[8] = 0;
+            for (int i = 0; i < 3; i++)
+                safe_malloc(4, "later.cpp", 2);
+            fprintf(stderr, "damage not found\n");
+            _exit(0);
+        },
+        "");
+}
+
+TEST(SafeMallocDeathTest, ReleaseFindsDamage)
+{
+    EXPECT_DEATH(
+        {
+            uint8_t *p = (uint8_t *)safe_malloc(20, "damaged.cpp", 1);
+            p[-1] = 0;
+            safe_free(p, "damaged.cpp", 2);
+            _exit(0);
+        },
+        "");
+}
+
+TEST(SafeMallocDeathTest, ReleaseOfUnknownAddress)
+{
+    EXPECT_DEATH(
+        {
+            void *p = safe_malloc(20, "twice.cpp", 1);
+            safe_free(p, "twice.cpp", 2);
+            safe_free(p, "twice.cpp", 3);
+            _exit(0);
+        },
+        "");
+}
+
+}  // namespace
