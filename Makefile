@@ -16,7 +16,7 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run bench clean $(addprefix build-,$(TREES))
+.PHONY: all deps build test run bench fuzz clean $(addprefix build-,$(TREES))
 
 all: build
 
@@ -58,6 +58,22 @@ bench:
 	else \
 		echo "codec_bench is not built yet: the benchmarks are still to come"; \
 	fi
+
+# Fuzzing with clang's libFuzzer: each target runs for FUZZ_SECONDS, its corpus kept in
+# build/fuzz between runs.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := unpack_fuzz roundtrip_fuzz
+fuzz: deps
+	@mkdir -p build/fuzz
+	@for t in $(FUZZ_TARGETS); do \
+		echo "==== $$t"; \
+		clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -Icodec \
+			codec/*.cpp fuzz/$$t.cpp -o build/fuzz/$$t || exit 1; \
+		mkdir -p build/fuzz/$$t.corpus; \
+		build/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) build/fuzz/$$t.corpus \
+			>build/fuzz/$$t.log 2>&1 || { tail -40 build/fuzz/$$t.log; exit 1; }; \
+		grep -E '^Done' build/fuzz/$$t.log; \
+	done
 
 clean:
 	rm -rf build
