@@ -18,7 +18,7 @@
 
 namespace {
 
-// Runs a scenario in a fresh process; its failures fail the test.
+// Runs a scenario in a fresh process, which exits with 1 when a check in it failed.
 #define IN_FRESH_PROCESS(scenario)                                                  \
     EXPECT_EXIT(                                                                    \
         {                                                                           \
@@ -278,41 +278,43 @@ TEST(SafeMalloc, LargeBlockDumps)
     IN_FRESH_PROCESS(large_dumps);
 }
 
-// Source lines number the history records; the report shows which ones it lists.
-std::vector<long> listed_history_lines(void)
+// The history section of a fresh report: what follows its heading, up to the
+// closing separator (nothing is live, nothing is damaged).
+std::string history_section(void)
 {
     safe_malloc_report();
-    std::vector<long> listed;
-    bool in_history = false;
-    for (const std::string &line : lines_of(read_report())) {
-        in_history = in_history || line == "SAFE-MALLOC HISTORY";
-        if (in_history && line.rfind("source_line : ", 0) == 0)
-            listed.push_back(atol(line.c_str() + 14));
-    }
-    return listed;
+    std::string report = read_report();
+    const std::string heading = "SAFE-MALLOC HISTORY\n===================\n";
+    size_t at = report.find(heading);
+    if (at == std::string::npos || report.size() < at + heading.size() + strlen(SEPARATOR))
+        return "<no history section>";
+    at += heading.size();
+    return report.substr(at, report.size() - strlen(SEPARATOR) - at);
 }
 
+// Pairs of allocation and release in which record k carries stamp k and source line k.
 void history_ring(void)
 {
-    long record = 0;
+    std::vector<void *> blocks;
     auto pairs_up_to = [&](long records) {
-        while (record < records) {
-            void *p = safe_malloc(8, "ring.cpp", record++);
-            safe_free(p, "ring.cpp", record++);
+        while ((long)blocks.size() * 2 < records) {
+            long k = (long)blocks.size() * 2;
+            void *p = safe_malloc(8, "ring.cpp", k);
+            safe_free(p, "ring.cpp", k + 1);
+            blocks.push_back(p);
         }
     };
+    auto records = [&](long first, long last) {
+        std::string text;
+        for (long k = first; k <= last; k++)
+            text += record_text(k, 0, false, "ring.cpp", k, blocks[k / 2], 8, 4);
+        return text;
+    };
     pairs_up_to(3000);
-    std::vector<long> listed = listed_history_lines();  // the newest 1,000
-    ASSERT_EQ(listed.size(), 1000u);
-    EXPECT_EQ(listed.front(), 2000);
-    EXPECT_EQ(listed.back(), 2999);
+    EXPECT_EQ(history_section(), records(2000, 2999));  // the newest 1,000
     pairs_up_to(SAFE_MALLOC_HISTORY + 500);
-    listed = listed_history_lines();  // wrapped: the oldest 1,000 still held
-    ASSERT_EQ(listed.size(), 1000u);
-    EXPECT_EQ(listed.front(), 500);
-    EXPECT_EQ(listed.back(), 1499);
-    for (size_t i = 1; i < listed.size(); i++)
-        ASSERT_EQ(listed[i], listed[i - 1] + 1);
+    // Wrapped: the oldest 1,000 still held, from the write position on.
+    EXPECT_EQ(history_section(), records(500, 1499));
 }
 
 TEST(SafeMalloc, HistoryRingWraps)
