@@ -1,0 +1,163 @@
+// The installation steps, and closing running clients that hold chat.exe open.
+#include "install.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <direct.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "client_image.h"
+#include "crc32.h"
+#include "image.h"
+#include "log.h"
+#include "shell.h"
+#include "termw32.h"
+
+namespace {
+
+enum {
+    OUTCOME_CANNOT_CREATE = 8,
+    OUTCOME_NO_MEMORY = 10,
+    OUTCOME_CANNOT_WRITE = 11,
+    OUTCOME_NO_DESKTOP = 12,
+    OUTCOME_DESKTOP_SHORTCUT = 13,
+    OUTCOME_SUCCESS = 14,
+    DIRECTORY_BUFFER = 128,
+    FOLDER_BUFFER = 512,
+    RETRY_SECONDS = 3,
+};
+
+// The starter configuration: an empty line, "# chat.ini", an empty line, "[icons]",
+// an empty line, "[settings]", an empty line.
+const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
+
+int open_for_writing(const char *path)
+{
+    return _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+// Writes a starter file unless it exists; nothing here is checked, the installation
+// goes on either way.
+void write_if_absent(const char *path, const void *data, unsigned length)
+{
+    if (_access(path, 0) >= 0)
+        return;
+    int fd = open_for_writing(path);
+    if (fd < 0)
+        return;
+    _write(fd, data, length);
+    _close(fd);
+}
+
+void put_le32(uint8_t *out, int32_t value)
+{
+    for (int i = 0; i < 4; i++)
+        out[i] = (uint8_t)((uint32_t)value >> (8 * i));
+}
+
+// Opens chat.exe; when a running client holds it, asks the clients to close, waits
+// and tries once more.
+int open_client_file(const char *path)
+{
+    int fd = open_for_writing(path);
+    if (fd >= 0)
+        return fd;
+    close_running_client();
+    sleep_seconds(RETRY_SECONDS);
+    return open_for_writing(path);
+}
+
+// Unpacks the carried image and writes it to fd, which it closes. Returns 0 or the
+// outcome of a failure.
+int write_client(int fd)
+{
+    uint8_t *data = (uint8_t *)malloc(CLIENT_UNPACKED_LENGTH);
+    if (!data) {
+        _close(fd);
+        return OUTCOME_NO_MEMORY;
+    }
+    int32_t size = 0;
+    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, data, CLIENT_UNPACKED_LENGTH, &size);
+    // A damaged image must not become a broken chat.exe reported as installed.
+    bool intact = size == CLIENT_UNPACKED_LENGTH &&
+                  crc32_update(0, data, CLIENT_UNPACKED_LENGTH) == CLIENT_CRC32;
+    bool written = intact && _write(fd, data, CLIENT_UNPACKED_LENGTH) == CLIENT_UNPACKED_LENGTH;
+    free(data);
+    bool closed = _close(fd) >= 0;
+    return written && closed ? 0 : OUTCOME_CANNOT_WRITE;
+}
+
+// Makes the shortcut "CHAT  <nickname>.lnk" in a shell folder. Returns 1 when the
+// folder is unknown, else create_shortcut's result.
+int make_shortcut(const char *folder_name, const char *nickname, const char *target)
+{
+    char link[FOLDER_BUFFER];
+    if (read_shell_folder(folder_name, link) != 0)
+        return 1;
+    size_t n = strlen(link);
+    snprintf(link + n, sizeof link - n, "\\CHAT  %s.lnk", nickname);
+    return create_shortcut(link, target);
+}
+
+}  // namespace
+
+int install_client(const char *nickname, int32_t language)
+{
+    // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
+    char directory[DIRECTORY_BUFFER];
+    UINT n = GetWindowsDirectoryA(directory, DIRECTORY_BUFFER);
+    if (n < 2 || n >= DIRECTORY_BUFFER)
+        strcpy(directory, "C:");
+    snprintf(directory + 2, sizeof directory - 2, "\\chat.%s", nickname);
+    _mkdir(directory);
+
+    char path[DIRECTORY_BUFFER + 16];
+    snprintf(path, sizeof path, "%s%s", directory, "\\chat.ini");
+    write_if_absent(path, chat_ini, sizeof chat_ini - 1);
+
+    uint8_t first[12];
+    put_le32(first, 1);
+    put_le32(first + 4, 4);
+    put_le32(first + 8, language);
+    snprintf(path, sizeof path, "%s%s", directory, "\\first");
+    write_if_absent(path, first, sizeof first);
+
+    char client[DIRECTORY_BUFFER + 16];
+    snprintf(client, sizeof client, "%s%s", directory, "\\chat.exe");
+    int fd = open_client_file(client);
+    if (fd < 0)
+        return OUTCOME_CANNOT_CREATE;
+    int outcome = write_client(fd);
+    if (outcome != 0)
+        return outcome;
+
+    int desktop = make_shortcut("desktop", nickname, client);
+    if (desktop == 1)
+        return OUTCOME_NO_DESKTOP;
+    if (desktop != 0)
+        return OUTCOME_DESKTOP_SHORTCUT;
+    make_shortcut("programs", nickname, client);
+    return OUTCOME_SUCCESS;
+}
+
+BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM)
+{
+    if (window == main_window)
+        return TRUE;
+    char text[260];
+    if (GetClassNameA(window, text, sizeof text) == 0 || _stricmp(text, "C") != 0)
+        return TRUE;
+    if (GetWindowTextA(window, text, sizeof text) == 0 || !strstr(text, "CHAT "))
+        return TRUE;
+    log_printf("found CHAT window : close it\n");
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return TRUE;
+}
+
+void close_running_client(void)
+{
+    EnumWindows(close_client_enum_proc, 0);
+}

@@ -1,0 +1,134 @@
+#include "install_helpers.h"
+
+#include <objidl.h>
+#include <shlobj.h>
+#include <stdio.h>
+
+#include "log.h"
+
+LinkInfo read_link(const std::string &path)
+{
+    LinkInfo info;
+    if (FAILED(CoInitialize(nullptr)))
+        return info;
+    IShellLinkA *link = nullptr;
+    IPersistFile *file = nullptr;
+    WCHAR wide[MAX_PATH];
+    char buffer[MAX_PATH];
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   (void **)&link)) &&
+        SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void **)&file)) &&
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH) > 0 &&
+        SUCCEEDED(file->Load(wide, STGM_READ))) {
+        info.loaded = true;
+        if (SUCCEEDED(link->GetPath(buffer, MAX_PATH, nullptr, SLGP_RAWPATH)))
+            info.target = buffer;
+        if (SUCCEEDED(link->GetWorkingDirectory(buffer, MAX_PATH)))
+            info.working_directory = buffer;
+    }
+    if (file)
+        file->Release();
+    if (link)
+        link->Release();
+    CoUninitialize();
+    return info;
+}
+
+bool read_whole_file(const std::string &path, std::string *data)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    data->clear();
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        data->append(buf, n);
+    fclose(f);
+    return true;
+}
+
+bool write_whole_file(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+bool path_exists(const std::string &path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+static const char shell_folders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+SavedShellFolder save_shell_folder(const char *name)
+{
+    SavedShellFolder saved;
+    saved.name = name;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return saved;
+    char value[1024];
+    DWORD length = sizeof value - 1;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, (BYTE *)value, &length) == ERROR_SUCCESS) {
+        value[length] = 0;
+        saved.existed = true;
+        saved.value = value;
+    }
+    RegCloseKey(key);
+    return saved;
+}
+
+void restore_shell_folder(const SavedShellFolder &saved)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    if (saved.existed)
+        RegSetValueExA(key, saved.name.c_str(), 0, REG_SZ, (const BYTE *)saved.value.c_str(),
+                       (DWORD)saved.value.size() + 1);
+    else
+        RegDeleteValueA(key, saved.name.c_str());
+    RegCloseKey(key);
+}
+
+bool delete_shell_folder(const char *name)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegDeleteValueA(key, name) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+static std::string log_name()
+{
+    return "install_test." + std::to_string(GetCurrentProcessId()) + ".log";
+}
+
+void open_test_log()
+{
+    remove(log_name().c_str());
+    log_open(log_name().c_str(), (log_name() + ".old").c_str(), 1 << 20, 0, 0, 0);
+}
+
+std::string log_text()
+{
+    std::string text, lines;
+    read_whole_file(log_name(), &text);
+    // The log is a text file: lines end in CR LF on Windows.
+    for (char c : text)
+        if (c != '\r')
+            lines += c;
+    return lines;
+}
+
+void close_test_log()
+{
+    log_close();
+    remove(log_name().c_str());
+}

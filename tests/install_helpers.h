@@ -1,0 +1,36 @@
+// Helpers for the installer tests under Wine: reading shell links back, files, the
+// registry's Shell Folders values, and programs and windows that a test starts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+struct LinkInfo {
+    bool loaded = false;
+    std::string target;
+    std::string working_directory;
+};
+// Reads a shell link file back through a fresh IShellLinkA.
+LinkInfo read_link(const std::string &path);
+
+bool read_whole_file(const std::string &path, std::string *data);
+bool write_whole_file(const std::string &path, const std::string &data);
+bool path_exists(const std::string &path);
+
+// Saves a Shell Folders value of the current user on construction, restores it (or its
+// absence) on destruction.
+struct SavedShellFolder {
+    std::string name;
+    bool existed = false;
+    std::string value;
+};
+SavedShellFolder save_shell_folder(const char *name);
+void restore_shell_folder(const SavedShellFolder &saved);
+bool delete_shell_folder(const char *name);
+
+// The log of this test process, written to a file of its own; log_text() returns what
+// it holds so far, with plain line feeds.
+void open_test_log();
+std::string log_text();
+void close_test_log();

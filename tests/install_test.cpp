@@ -1,0 +1,290 @@
+// The installation in the test's Wine prefix: files, shortcuts, running clients and the
+// registry cases. Each test uses nicknames of its own.
+#include <gtest/gtest.h>
+
+#include "client_image.h"
+#include "codec_helpers.h"
+#include "image.h"
+#include "install.h"
+#include "install_helpers.h"
+#include "shell.h"
+#include "termw32.h"
+
+namespace {
+
+const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
+
+std::string install_directory(const std::string &nickname)
+{
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, MAX_PATH);
+    return std::string(windows, 2) + "\\chat." + nickname;
+}
+
+std::string shortcut_path(const char *folder, const std::string &nickname)
+{
+    char path[SHELL_FOLDER_BUFFER];
+    if (read_shell_folder(folder, path) != 0)
+        return std::string();
+    return std::string(path) + "\\CHAT  " + nickname + ".lnk";
+}
+
+std::string client_bytes()
+{
+    std::string data(CLIENT_UNPACKED_LENGTH, 0);
+    int32_t size = 0;
+    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, (uint8_t *)&data[0], CLIENT_UNPACKED_LENGTH,
+                  &size);
+    return data;
+}
+
+// Removes what an installation made, before and after a test.
+void remove_installation(const std::string &nickname)
+{
+    std::string dir = install_directory(nickname);
+    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"})
+        DeleteFileA((dir + file).c_str());
+    RemoveDirectoryA(dir.c_str());
+    DeleteFileA(dir.c_str());
+    DeleteFileA(shortcut_path("desktop", nickname).c_str());
+    DeleteFileA(shortcut_path("programs", nickname).c_str());
+}
+
+void expect_shortcut(const char *folder, const std::string &nickname)
+{
+    LinkInfo link = read_link(shortcut_path(folder, nickname));
+    ASSERT_TRUE(link.loaded) << folder;
+    std::string dir = install_directory(nickname);
+    CharUpperA(&dir[0]);
+    EXPECT_EQ(link.target, dir + "\\CHAT.EXE") << folder;
+    EXPECT_EQ(link.working_directory, dir) << folder;
+}
+
+// A client started from the installation directory, ended by the test.
+struct RunningClient {
+    PROCESS_INFORMATION process = {};
+    HWND window = nullptr;
+};
+
+RunningClient start_client(const std::string &nickname, bool ignore_close)
+{
+    RunningClient c;
+    std::string exe = install_directory(nickname) + "\\chat.exe";
+    std::string command = "\"" + exe + "\"" + (ignore_close ? " --ignore-close" : "");
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        install_directory(nickname).c_str(), &si, &c.process))
+        return c;
+    std::string title = "CHAT " + nickname;
+    for (int i = 0; i < 200 && !c.window; i++) {
+        c.window = FindWindowA("C", title.c_str());
+        if (!c.window)
+            Sleep(50);
+    }
+    return c;
+}
+
+// Waits for the client to end by itself; ends it otherwise. True if it ended by itself.
+bool end_client(RunningClient *c, DWORD wait_ms)
+{
+    if (!c->process.hProcess)
+        return false;
+    bool ended = WaitForSingleObject(c->process.hProcess, wait_ms) == WAIT_OBJECT_0;
+    if (!ended) {
+        TerminateProcess(c->process.hProcess, 1);
+        WaitForSingleObject(c->process.hProcess, 5000);
+    }
+    CloseHandle(c->process.hProcess);
+    CloseHandle(c->process.hThread);
+    c->process = PROCESS_INFORMATION();
+    return ended;
+}
+
+class Install : public ::testing::Test {
+protected:
+    std::string nickname;
+    void use(const char *name)
+    {
+        nickname = name;
+        remove_installation(nickname);
+    }
+    void TearDown() override
+    {
+        if (!nickname.empty())
+            remove_installation(nickname);
+    }
+};
+
+}  // namespace
+
+TEST_F(Install, WritesTheFilesAndBothShortcuts)
+{
+    for (int32_t language = 0; language < 4; language++) {
+        use(("t-files" + std::to_string(language)).c_str());
+        ASSERT_EQ(install_client(nickname.c_str(), language), 14) << language;
+        std::string dir = install_directory(nickname), data;
+        ASSERT_TRUE(read_whole_file(dir + "\\chat.ini", &data));
+        EXPECT_EQ(data, std::string(chat_ini, 41));
+        ASSERT_TRUE(read_whole_file(dir + "\\first", &data));
+        const char first[12] = {1, 0, 0, 0, 4, 0, 0, 0, (char)language, 0, 0, 0};
+        EXPECT_EQ(data, std::string(first, 12)) << language;
+        ASSERT_TRUE(read_whole_file(dir + "\\chat.exe", &data));
+        EXPECT_TRUE(data == client_bytes());
+        expect_shortcut("desktop", nickname);
+        expect_shortcut("programs", nickname);
+        remove_installation(nickname);
+    }
+}
+
+TEST_F(Install, ReinstallKeepsTheStarterFilesAndReplacesTheClient)
+{
+    use("t_again");
+    ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
+    std::string dir = install_directory(nickname), data;
+    ASSERT_TRUE(write_whole_file(dir + "\\chat.ini", "[mine]\r\n"));
+    ASSERT_TRUE(write_whole_file(dir + "\\first", ""));
+    ASSERT_TRUE(write_whole_file(dir + "\\chat.exe", "old client"));
+    ASSERT_EQ(install_client(nickname.c_str(), 2), 14);
+    ASSERT_TRUE(read_whole_file(dir + "\\chat.ini", &data));
+    EXPECT_EQ(data, "[mine]\r\n");
+    ASSERT_TRUE(read_whole_file(dir + "\\first", &data));
+    EXPECT_EQ(data, "");
+    ASSERT_TRUE(read_whole_file(dir + "\\chat.exe", &data));
+    EXPECT_TRUE(data == client_bytes());
+    expect_shortcut("desktop", nickname);
+}
+
+TEST_F(Install, ARunningClientIsAskedToClose)
+{
+    use("t-run");
+    ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
+    RunningClient client = start_client(nickname, false);
+    ASSERT_TRUE(client.window != nullptr);
+    open_test_log();
+    EXPECT_EQ(install_client(nickname.c_str(), 1), 14);
+    std::string log = log_text();
+    close_test_log();
+    EXPECT_EQ(log, "found CHAT window : close it\n");
+    EXPECT_TRUE(end_client(&client, 5000));
+}
+
+TEST_F(Install, AClientThatStaysGivesOutcome8)
+{
+    use("t-stay");
+    ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
+    RunningClient client = start_client(nickname, true);
+    ASSERT_TRUE(client.window != nullptr);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
+    EXPECT_GE(GetTickCount() - start, 2900u);  // the one retry after the wait
+    EXPECT_FALSE(end_client(&client, 0));
+}
+
+TEST_F(Install, AFileInPlaceOfTheDirectoryGivesOutcome8)
+{
+    use("t-file");
+    ASSERT_TRUE(write_whole_file(install_directory(nickname), "not a directory"));
+    EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
+}
+
+TEST_F(Install, MissingShellFolders)
+{
+    use("t-nofold");
+    SavedShellFolder programs = save_shell_folder("programs");
+    ASSERT_TRUE(programs.existed);
+    ASSERT_TRUE(delete_shell_folder("programs"));
+    int outcome = install_client(nickname.c_str(), 1);
+    restore_shell_folder(programs);
+    EXPECT_EQ(outcome, 14);
+    expect_shortcut("desktop", nickname);
+    EXPECT_FALSE(path_exists(shortcut_path("programs", nickname)));
+
+    SavedShellFolder desktop = save_shell_folder("desktop");
+    ASSERT_TRUE(desktop.existed);
+    remove_installation(nickname);
+    ASSERT_TRUE(delete_shell_folder("desktop"));
+    outcome = install_client(nickname.c_str(), 1);
+    restore_shell_folder(desktop);
+    EXPECT_EQ(outcome, 12);
+    EXPECT_TRUE(path_exists(install_directory(nickname) + "\\chat.exe"));
+}
+
+TEST_F(Install, ADesktopFolderThatIsGoneGivesOutcome13)
+{
+    use("t-nodesk");
+    SavedShellFolder desktop = save_shell_folder("desktop");
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
+                            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                            0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    const char missing[] = "C:\\no-such-desktop-folder";
+    RegSetValueExA(key, "desktop", 0, REG_SZ, (const BYTE *)missing, sizeof missing);
+    RegCloseKey(key);
+    int outcome = install_client(nickname.c_str(), 1);
+    restore_shell_folder(desktop);
+    EXPECT_EQ(outcome, 13);
+}
+
+namespace {
+// Windows of class "C" made by the test, with the close requests they receive.
+int close_requests;
+LRESULT CALLBACK counting_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_SYSCOMMAND && wp == SC_CLOSE) {
+        close_requests++;
+        return 0;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+HWND make_window(const char *title)
+{
+    static bool registered;
+    if (!registered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = counting_proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "c";  // any case of "C"
+        registered = RegisterClassA(&wc) != 0;
+    }
+    return CreateWindowA("c", title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                         GetModuleHandleA(nullptr), nullptr);
+}
+
+int pump_close_requests()
+{
+    close_requests = 0;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    return close_requests;
+}
+}  // namespace
+
+TEST(CloseRunningClient, WhichWindowsAreAsked)
+{
+    struct Case {
+        const char *title;
+        bool own;
+        int requests;
+    } cases[] = {
+        {"CHAT bob", false, 1},
+        {"my CHAT window", false, 1},  // anywhere in the title
+        {"chat bob", false, 0},        // the test is case-sensitive
+        {"CHATbob", false, 0},         // the space belongs to it
+        {"", false, 0},
+        {"CHAT self", true, 0},        // the program's own window
+    };
+    for (const Case &c : cases) {
+        HWND w = make_window(c.title);
+        ASSERT_TRUE(w != nullptr);
+        main_window = c.own ? w : nullptr;
+        pump_close_requests();
+        close_running_client();
+        EXPECT_EQ(pump_close_requests(), c.requests) << '"' << c.title << '"';
+        main_window = nullptr;
+        DestroyWindow(w);
+    }
+}

@@ -1,0 +1,17 @@
+# Tests of the shell helpers and the installation, under Wine against the real
+# registry and shell. They share the registry's Shell Folders values, the windows of
+# class "C" and the installation directories, so they run one at a time.
+add_library(install_test_helpers STATIC install_helpers.cpp)
+target_link_libraries(install_test_helpers PUBLIC support ole32 uuid)
+
+add_executable(install_test shell_test.cpp install_test.cpp)
+target_link_libraries(install_test PRIVATE installer_steps client_image install_test_helpers
+                      codec_test_helpers GTest::gtest_main)
+gtest_discover_tests(install_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     PROPERTIES RESOURCE_LOCK installation)
+
+add_executable(install_damaged_test install_damaged_test.cpp)
+target_link_libraries(install_damaged_test PRIVATE installer_steps client_image_damaged
+                      GTest::gtest_main)
+gtest_discover_tests(install_damaged_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                     PROPERTIES RESOURCE_LOCK installation)

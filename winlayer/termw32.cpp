@@ -1,0 +1,3 @@
+#include "termw32.h"
+
+HWND main_window = nullptr;
