@@ -34,29 +34,6 @@ LinkInfo read_link(const std::string &path)
     return info;
 }
 
-bool read_whole_file(const std::string &path, std::string *data)
-{
-    FILE *f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    data->clear();
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        data->append(buf, n);
-    fclose(f);
-    return true;
-}
-
-bool write_whole_file(const std::string &path, const std::string &data)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
-}
-
 bool path_exists(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -116,15 +93,17 @@ void open_test_log()
     log_open(log_name().c_str(), (log_name() + ".old").c_str(), 1 << 20, 0, 0, 0);
 }
 
+// Read in text mode, as the log writes: lines end in CR LF in the file.
 std::string log_text()
 {
-    std::string text, lines;
-    read_whole_file(log_name(), &text);
-    // The log is a text file: lines end in CR LF on Windows.
-    for (char c : text)
-        if (c != '\r')
-            lines += c;
-    return lines;
+    std::string text;
+    FILE *f = fopen(log_name().c_str(), "r");
+    if (!f)
+        return text;
+    for (int c; (c = fgetc(f)) != EOF;)
+        text += (char)c;
+    fclose(f);
+    return text;
 }
 
 void close_test_log()

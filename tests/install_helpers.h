@@ -14,12 +14,11 @@ struct LinkInfo {
 // Reads a shell link file back through a fresh IShellLinkA.
 LinkInfo read_link(const std::string &path);
 
-bool read_whole_file(const std::string &path, std::string *data);
-bool write_whole_file(const std::string &path, const std::string &data);
+// A file or a directory.
 bool path_exists(const std::string &path);
 
-// Saves a Shell Folders value of the current user on construction, restores it (or its
-// absence) on destruction.
+// A Shell Folders value of the current user, saved so that a test can put it (or its
+// absence) back.
 struct SavedShellFolder {
     std::string name;
     bool existed = false;

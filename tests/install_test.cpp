@@ -29,14 +29,15 @@ std::string shortcut_path(const char *folder, const std::string &nickname)
     return std::string(path) + "\\CHAT  " + nickname + ".lnk";
 }
 
-std::string client_bytes()
+Bytes client_bytes()
 {
-    std::string data(CLIENT_UNPACKED_LENGTH, 0);
+    Bytes data(CLIENT_UNPACKED_LENGTH);
     int32_t size = 0;
-    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, (uint8_t *)&data[0], CLIENT_UNPACKED_LENGTH,
-                  &size);
+    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, data.data(), CLIENT_UNPACKED_LENGTH, &size);
     return data;
 }
+
+Bytes text(const char *s) { return Bytes(s, s + strlen(s)); }
 
 // Removes what an installation made, before and after a test.
 void remove_installation(const std::string &nickname)
@@ -123,13 +124,13 @@ TEST_F(Install, WritesTheFilesAndBothShortcuts)
     for (int32_t language = 0; language < 4; language++) {
         use(("t-files" + std::to_string(language)).c_str());
         ASSERT_EQ(install_client(nickname.c_str(), language), 14) << language;
-        std::string dir = install_directory(nickname), data;
-        ASSERT_TRUE(read_whole_file(dir + "\\chat.ini", &data));
-        EXPECT_EQ(data, std::string(chat_ini, 41));
-        ASSERT_TRUE(read_whole_file(dir + "\\first", &data));
-        const char first[12] = {1, 0, 0, 0, 4, 0, 0, 0, (char)language, 0, 0, 0};
-        EXPECT_EQ(data, std::string(first, 12)) << language;
-        ASSERT_TRUE(read_whole_file(dir + "\\chat.exe", &data));
+        std::string dir = install_directory(nickname);
+        Bytes data;
+        ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
+        EXPECT_EQ(data, Bytes(chat_ini, chat_ini + 41));
+        ASSERT_TRUE(read_file(dir + "\\first", &data));
+        EXPECT_EQ(data, (Bytes{1, 0, 0, 0, 4, 0, 0, 0, (uint8_t)language, 0, 0, 0})) << language;
+        ASSERT_TRUE(read_file(dir + "\\chat.exe", &data));
         EXPECT_TRUE(data == client_bytes());
         expect_shortcut("desktop", nickname);
         expect_shortcut("programs", nickname);
@@ -141,16 +142,17 @@ TEST_F(Install, ReinstallKeepsTheStarterFilesAndReplacesTheClient)
 {
     use("t_again");
     ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
-    std::string dir = install_directory(nickname), data;
-    ASSERT_TRUE(write_whole_file(dir + "\\chat.ini", "[mine]\r\n"));
-    ASSERT_TRUE(write_whole_file(dir + "\\first", ""));
-    ASSERT_TRUE(write_whole_file(dir + "\\chat.exe", "old client"));
+    std::string dir = install_directory(nickname);
+    ASSERT_TRUE(write_file(dir + "\\chat.ini", text("[mine]\r\n")));
+    ASSERT_TRUE(write_file(dir + "\\first", Bytes()));
+    ASSERT_TRUE(write_file(dir + "\\chat.exe", text("old client")));
     ASSERT_EQ(install_client(nickname.c_str(), 2), 14);
-    ASSERT_TRUE(read_whole_file(dir + "\\chat.ini", &data));
-    EXPECT_EQ(data, "[mine]\r\n");
-    ASSERT_TRUE(read_whole_file(dir + "\\first", &data));
-    EXPECT_EQ(data, "");
-    ASSERT_TRUE(read_whole_file(dir + "\\chat.exe", &data));
+    Bytes data;
+    ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
+    EXPECT_EQ(data, text("[mine]\r\n"));
+    ASSERT_TRUE(read_file(dir + "\\first", &data));
+    EXPECT_TRUE(data.empty());
+    ASSERT_TRUE(read_file(dir + "\\chat.exe", &data));
     EXPECT_TRUE(data == client_bytes());
     expect_shortcut("desktop", nickname);
 }
@@ -184,7 +186,7 @@ TEST_F(Install, AClientThatStaysGivesOutcome8)
 TEST_F(Install, AFileInPlaceOfTheDirectoryGivesOutcome8)
 {
     use("t-file");
-    ASSERT_TRUE(write_whole_file(install_directory(nickname), "not a directory"));
+    ASSERT_TRUE(write_file(install_directory(nickname), text("not a directory")));
     EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
 }
 
