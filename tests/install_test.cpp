@@ -61,29 +61,31 @@ void expect_shortcut(const char *folder, const std::string &nickname)
     EXPECT_EQ(link.working_directory, dir) << folder;
 }
 
-// A client started from the installation directory, ended by the test.
+// A client running from the installation directory, ended by the test.
 struct RunningClient {
     PROCESS_INFORMATION process = {};
     HWND window = nullptr;
 };
 
-RunningClient start_client(const std::string &nickname, bool ignore_close)
+// Puts the sample client in place of chat.exe (the carried client may be another
+// program) and starts it; c->window is its window once it is up.
+void start_client(const std::string &nickname, bool ignore_close, RunningClient *c)
 {
-    RunningClient c;
     std::string exe = install_directory(nickname) + "\\chat.exe";
+    if (!CopyFileA(SAMPLE_CLIENT_FILE, exe.c_str(), FALSE))
+        return;
     std::string command = "\"" + exe + "\"" + (ignore_close ? " --ignore-close" : "");
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     if (!CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        install_directory(nickname).c_str(), &si, &c.process))
-        return c;
+                        install_directory(nickname).c_str(), &si, &c->process))
+        return;
     std::string title = "CHAT " + nickname;
-    for (int i = 0; i < 200 && !c.window; i++) {
-        c.window = FindWindowA("C", title.c_str());
-        if (!c.window)
+    for (int i = 0; i < 200 && !c->window; i++) {
+        c->window = FindWindowA("C", title.c_str());
+        if (!c->window)
             Sleep(50);
     }
-    return c;
 }
 
 // Waits for the client to end by itself; ends it otherwise. True if it ended by itself.
@@ -105,6 +107,7 @@ bool end_client(RunningClient *c, DWORD wait_ms)
 class Install : public ::testing::Test {
 protected:
     std::string nickname;
+    RunningClient client;
     void use(const char *name)
     {
         nickname = name;
@@ -112,6 +115,7 @@ protected:
     }
     void TearDown() override
     {
+        end_client(&client, 0);
         if (!nickname.empty())
             remove_installation(nickname);
     }
@@ -161,7 +165,7 @@ TEST_F(Install, ARunningClientIsAskedToClose)
 {
     use("t-run");
     ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
-    RunningClient client = start_client(nickname, false);
+    start_client(nickname, false, &client);
     ASSERT_TRUE(client.window != nullptr);
     open_test_log();
     EXPECT_EQ(install_client(nickname.c_str(), 1), 14);
@@ -175,7 +179,7 @@ TEST_F(Install, AClientThatStaysGivesOutcome8)
 {
     use("t-stay");
     ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
-    RunningClient client = start_client(nickname, true);
+    start_client(nickname, true, &client);
     ASSERT_TRUE(client.window != nullptr);
     DWORD start = GetTickCount();
     EXPECT_EQ(install_client(nickname.c_str(), 1), 8);

@@ -7,6 +7,7 @@ target_link_libraries(install_test_helpers PUBLIC support ole32 uuid)
 add_executable(install_test shell_test.cpp install_test.cpp)
 target_link_libraries(install_test PRIVATE installer_steps client_image install_test_helpers
                       codec_test_helpers GTest::gtest_main)
+target_compile_definitions(install_test PRIVATE SAMPLE_CLIENT_FILE="$<TARGET_FILE:sample_client>")
 gtest_discover_tests(install_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                      PROPERTIES RESOURCE_LOCK installation)
 
