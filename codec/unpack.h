@@ -57,6 +57,23 @@ struct UnpackState {
 
 // Bit reader (unpack3).
 void init_bit_reader(UnpackState *s, read_callback read, void *user);
+int refill_chunk(BitReader *in);
+
+// The next bit of the stream, or CODEC_ERR_READ. Inline: codes are walked one bit at a
+// time, so this is the decoder's innermost step.
+static inline int32_t next_bit(BitReader *in)
+{
+    if (in->position == in->fill && refill_chunk(in) < 0)
+        return CODEC_ERR_READ;
+    int32_t bit = (in->chunk[in->position] & in->bit_mask) != 0;
+    in->bit_mask <<= 1;
+    if (in->bit_mask > 128) {
+        in->position++;
+        in->bit_mask = 1;
+    }
+    return bit;
+}
+
 int32_t get_bits(UnpackState *s, int32_t nb_bits);
 int get_bytes(UnpackState *s, uint8_t *destination, int32_t count);
 void take_remainder(UnpackState *s, UnpackRemainder *remainder);

@@ -95,7 +95,7 @@ int decode_symbol(UnpackState *s, const DecodeNode *table, int32_t symbols, int3
 {
     int32_t node = 2 * symbols - 1;
     for (;;) {
-        int32_t bit = get_bits(s, 1);
+        int32_t bit = next_bit(&s->in);
         if (bit < 0)
             return CODEC_ERR_READ;
         int32_t next = bit ? table[node].child1 : table[node].child0;

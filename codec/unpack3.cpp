@@ -14,12 +14,10 @@ void init_bit_reader(UnpackState *s, read_callback read, void *user)
     s->in.user = user;
 }
 
-// Makes sure the current byte is valid, asking for a new chunk when the old one is used
-// up. A callback that returns more than it was asked for is treated as a failed read.
-static int refill_if_empty(BitReader *in)
+// Asks for a new chunk once the old one is used up. A callback that returns more than
+// it was asked for is treated as a failed read.
+int refill_chunk(BitReader *in)
 {
-    if (in->position < in->fill)
-        return 0;
     int32_t got = in->read(in->user, in->chunk, CODEC_CHUNK);
     if (got <= 0 || got > CODEC_CHUNK)
         return CODEC_ERR_READ;
@@ -32,18 +30,12 @@ static int refill_if_empty(BitReader *in)
 int32_t get_bits(UnpackState *s, int32_t nb_bits)
 {
     assert(nb_bits >= 1 && nb_bits <= MAX_CODE_BITS);
-    BitReader *in = &s->in;
     int32_t value = 0;
     for (int32_t i = 0; i < nb_bits; i++) {
-        if (refill_if_empty(in) < 0)
+        int32_t bit = next_bit(&s->in);
+        if (bit < 0)
             return CODEC_ERR_READ;
-        if (in->chunk[in->position] & in->bit_mask)
-            value |= 1 << i;
-        in->bit_mask <<= 1;
-        if (in->bit_mask > 128) {
-            in->position++;
-            in->bit_mask = 1;
-        }
+        value |= bit << i;
     }
     return value;
 }
@@ -63,7 +55,7 @@ int get_bytes(UnpackState *s, uint8_t *destination, int32_t count)
     BitReader *in = &s->in;
     skip_to_byte_boundary(in);
     while (count > 0) {
-        if (refill_if_empty(in) < 0)
+        if (in->position == in->fill && refill_chunk(in) < 0)
             return CODEC_ERR_READ;
         int32_t take = in->fill - in->position;
         if (take > count)
