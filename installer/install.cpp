@@ -74,17 +74,17 @@ int open_client_file(const char *path)
 // outcome of a failure.
 int write_client(int fd)
 {
-    uint8_t *data = (uint8_t *)malloc(CLIENT_UNPACKED_LENGTH);
+    uint8_t *data = (uint8_t *)malloc(client_unpacked_length);
     if (!data) {
         _close(fd);
         return OUTCOME_NO_MEMORY;
     }
     int32_t size = 0;
-    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, data, CLIENT_UNPACKED_LENGTH, &size);
+    unpack_memory(client_image, client_image_length, data, client_unpacked_length, &size);
     // A damaged image must not become a broken chat.exe reported as installed.
-    bool intact = size == CLIENT_UNPACKED_LENGTH &&
-                  crc32_update(0, data, CLIENT_UNPACKED_LENGTH) == CLIENT_CRC32;
-    bool written = intact && _write(fd, data, CLIENT_UNPACKED_LENGTH) == CLIENT_UNPACKED_LENGTH;
+    bool intact = size == client_unpacked_length &&
+                  crc32_update(0, data, client_unpacked_length) == client_crc32;
+    bool written = intact && _write(fd, data, client_unpacked_length) == client_unpacked_length;
     free(data);
     bool closed = _close(fd) >= 0;
     return written && closed ? 0 : OUTCOME_CANNOT_WRITE;

@@ -138,7 +138,7 @@ int expand_pathname(const char *base, const char *path, char *output, size_t siz
         strcat(rest, p.rest);
     }
     normalise(rest, starts);
-    if (drive[0] == '\\' && rest[0] == '/')
+    if (drive_length > 0 && drive[0] == '\\' && rest[0] == '/')
         rest[0] = '\\';
 
     size_t rest_length = strlen(rest);

@@ -8,16 +8,16 @@
 
 TEST(ClientImage, UnpacksToTheClient)
 {
-    Bytes data(CLIENT_UNPACKED_LENGTH);
+    Bytes data(client_unpacked_length);
     int32_t size = -1;
-    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, data.data(), CLIENT_UNPACKED_LENGTH, &size);
-    EXPECT_EQ(size, CLIENT_UNPACKED_LENGTH);
+    unpack_memory(client_image, client_image_length, data.data(), client_unpacked_length, &size);
+    EXPECT_EQ(size, client_unpacked_length);
     Bytes client;
     ASSERT_TRUE(read_file(CLIENT_FILE, &client)) << CLIENT_FILE;
     EXPECT_TRUE(data == client);
 
     // One byte too little room fails.
-    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, data.data(), CLIENT_UNPACKED_LENGTH - 1, &size);
+    unpack_memory(client_image, client_image_length, data.data(), client_unpacked_length - 1, &size);
     EXPECT_EQ(size, 0);
 }
 
@@ -28,6 +28,6 @@ TEST(ClientImage, PackingTheClientGivesTheSameImage)
     Bytes image(client.size() + 1);
     int32_t size = -1;
     pack_memory(client.data(), (int32_t)client.size(), image.data(), (int32_t)image.size(), &size);
-    ASSERT_EQ(size, CLIENT_IMAGE_LENGTH);
+    ASSERT_EQ(size, client_image_length);
     EXPECT_EQ(memcmp(image.data(), client_image, (size_t)size), 0);
 }

@@ -31,9 +31,9 @@ std::string shortcut_path(const char *folder, const std::string &nickname)
 
 Bytes client_bytes()
 {
-    Bytes data(CLIENT_UNPACKED_LENGTH);
+    Bytes data(client_unpacked_length);
     int32_t size = 0;
-    unpack_memory(client_image, CLIENT_IMAGE_LENGTH, data.data(), CLIENT_UNPACKED_LENGTH, &size);
+    unpack_memory(client_image, client_image_length, data.data(), client_unpacked_length, &size);
     return data;
 }
 
@@ -159,6 +159,7 @@ TEST_F(Install, ReinstallKeepsTheStarterFilesAndReplacesTheClient)
     ASSERT_TRUE(read_file(dir + "\\chat.exe", &data));
     EXPECT_TRUE(data == client_bytes());
     expect_shortcut("desktop", nickname);
+    expect_shortcut("programs", nickname);
 }
 
 TEST_F(Install, ARunningClientIsAskedToClose)
@@ -181,9 +182,13 @@ TEST_F(Install, AClientThatStaysGivesOutcome8)
     ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
     start_client(nickname, true, &client);
     ASSERT_TRUE(client.window != nullptr);
+    open_test_log();
     DWORD start = GetTickCount();
     EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
     EXPECT_GE(GetTickCount() - start, 2900u);  // the one retry after the wait
+    std::string log = log_text();
+    close_test_log();
+    EXPECT_EQ(log, "found CHAT window : close it\n");
     EXPECT_FALSE(end_client(&client, 0));
 }
 
@@ -191,7 +196,9 @@ TEST_F(Install, AFileInPlaceOfTheDirectoryGivesOutcome8)
 {
     use("t-file");
     ASSERT_TRUE(write_file(install_directory(nickname), text("not a directory")));
+    DWORD start = GetTickCount();
     EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
+    EXPECT_GE(GetTickCount() - start, 2900u);  // after the close attempt and the retry
 }
 
 TEST_F(Install, MissingShellFolders)

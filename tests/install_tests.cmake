@@ -11,8 +11,11 @@ target_compile_definitions(install_test PRIVATE SAMPLE_CLIENT_FILE="$<TARGET_FIL
 gtest_discover_tests(install_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                      PROPERTIES RESOURCE_LOCK installation)
 
-add_executable(install_damaged_test install_damaged_test.cpp)
-target_link_libraries(install_damaged_test PRIVATE installer_steps client_image_damaged
-                      GTest::gtest_main)
-gtest_discover_tests(install_damaged_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                     PROPERTIES RESOURCE_LOCK installation)
+# The same installation with each bad image.
+foreach(variant damaged altered)
+    add_executable(install_${variant}_test install_damaged_test.cpp)
+    target_link_libraries(install_${variant}_test PRIVATE installer_steps client_image_${variant}
+                          install_test_helpers GTest::gtest_main)
+    gtest_discover_tests(install_${variant}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         TEST_SUFFIX .${variant} PROPERTIES RESOURCE_LOCK installation)
+endforeach()

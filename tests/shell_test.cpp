@@ -25,6 +25,7 @@ TEST(ExpandPathname, Cases)
         {"C:\\WORK", "\\\\host\\share\\dir\\..\\f", 260, "\\\\host\\share/f"},
         {"\\\\srv\\s\\dir", "f.exe", 260, "\\\\srv\\s/dir/f.exe"},
         {"", "rel\\x", 260, "rel/x"},
+        {"\\work", "x", 260, "/work/x"},  // no drive: only a server prefix keeps a backslash
         {"C:\\WORK", "x.exe", 14, "C:/WORK/x.exe"},  // 13 bytes and the terminator
         {"C:\\WORK", "x.exe", 13, nullptr},
     };
@@ -86,6 +87,41 @@ TEST(CreateShortcut, TargetAndWorkingDirectoryReadBack)
     }
     // The last one overwrote the others.
     EXPECT_EQ(read_link(link).target, "C:\\PROGRAM FILES\\B\\C.EXE");
+    DeleteFileA(link.c_str());
+}
+
+// Each CoInitialize that succeeds, S_FALSE included, is paired with one CoUninitialize;
+// one that fails is not.
+TEST(CreateShortcut, PairsCoInitializeWithCoUninitialize)
+{
+    const std::string link = scratch_link("pairing");
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);  // create_shortcut's own call answers S_FALSE
+    EXPECT_EQ(create_shortcut(link.c_str(), "C:\\a.exe"), 0);
+    CoUninitialize();
+    EXPECT_EQ(CoInitialize(nullptr), S_OK) << "the thread should be uninitialised again";
+    CoUninitialize();
+
+    open_test_log();
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    EXPECT_EQ(create_shortcut(link.c_str(), "C:\\a.exe"), -1);  // RPC_E_CHANGED_MODE
+    CoUninitialize();
+    EXPECT_EQ(CoInitialize(nullptr), S_OK);
+    CoUninitialize();
+    std::string log = log_text();
+    close_test_log();
+    EXPECT_EQ(log, "info: create_shortcut() : CoInitialize() failed\n");
+    DeleteFileA(link.c_str());
+}
+
+TEST(CreateShortcut, LinkPathsUpTo259Characters)
+{
+    char cwd[MAX_PATH];
+    _getcwd(cwd, sizeof cwd);
+    std::string dir = std::string(cwd) + "\\";
+    std::string link = dir + std::string(259 - dir.size() - 4, 'n') + ".lnk";
+    ASSERT_EQ(link.size(), 259u);
+    EXPECT_EQ(create_shortcut(link.c_str(), "C:\\a.exe"), 0);
+    EXPECT_EQ(read_link(link).target, "C:\\A.EXE");
     DeleteFileA(link.c_str());
 }
 
