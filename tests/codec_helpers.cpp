@@ -359,6 +359,28 @@ Bytes executable_data(size_t size)
     return out;
 }
 
+Bytes structured_data(size_t size)
+{
+    // 16-byte records: a counter, a few flags, a short name from a small set; now and
+    // then a run of random bytes between them.
+    static const char *names[] = {"open", "close", "read", "write", "seek", "stat", "mmap", "exit"};
+    Bytes out;
+    uint32_t x = 7;
+    for (uint32_t i = 0; out.size() < size; i++) {
+        x = x * 1664525u + 1013904223u;
+        uint8_t record[16] = {(uint8_t)i, (uint8_t)(i >> 8), 0, 0, (uint8_t)((x >> 28) & 3), 0x10};
+        const char *name = names[(x >> 20) & 7];
+        memcpy(record + 8, name, strlen(name));
+        out.insert(out.end(), record, record + 16);
+        if ((x >> 16) % 7 == 0) {
+            Bytes noise = random_data((x >> 8) % 40, x);
+            out.insert(out.end(), noise.begin(), noise.end());
+        }
+    }
+    out.resize(size);
+    return out;
+}
+
 Bytes concat(const Bytes &a, const Bytes &b)
 {
     Bytes out = a;

@@ -101,6 +101,7 @@ Packed pack(const Bytes &data, const PackOptions &options = PackOptions());
 Bytes text_data(size_t size);
 Bytes random_data(size_t size, uint32_t seed);
 Bytes executable_data(size_t size);  // bytes of this test program's own file
+Bytes structured_data(size_t size);  // table-like records with some noise, the same everywhere
 Bytes concat(const Bytes &a, const Bytes &b);
 
 // Scratch files in the current directory, removed by the test.

@@ -217,7 +217,7 @@ DWORD WINAPI writer(void *user)
     return 0;
 }
 
-// Started together, the writers also race for the creation of the log's lock.
+// Several writers at once: every line comes out whole.
 TEST(Log, SeveralThreadsWriteWholeLines)
 {
     std::string current = scratch("threads"), backup = scratch("threads_old");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codec_helpers.h"
+#include "crc32.h"
 #include "image.h"
 #include "pack.h"
 
@@ -88,6 +89,45 @@ TEST(PackStream, ExactStreams)
         }
         EXPECT_EQ(p.stream.size(), c.length) << c.name;
         EXPECT_EQ(decode(p.stream).output, c.data) << c.name;
+    }
+}
+
+// The output of larger inputs, fixed by the tie rules of the code lengths, the match
+// finder's candidates and the run-length coding of the code lengths: a change to any of
+// them shows here. Every stream also decodes with zlib (RoundTripsThroughBothDecoders).
+TEST(PackStream, ExactOutputOfLargerInputs)
+{
+    struct Case {
+        const char *name;
+        Bytes data;
+        size_t length;
+        uint32_t crc;
+    } cases[] = {
+        {"300000 bytes of text", text_data(300000), 52738, 0x3eb4c843},
+        {"200000 bytes of records", structured_data(200000), 68951, 0x59a2cddb},
+        {"text, random bytes and zeros",
+         concat(concat(text_data(40000), random_data(30000, 3)), Bytes(70000, 0)), 38078,
+         0xc44043ab},
+    };
+    for (const Case &c : cases) {
+        Packed p = pack(c.data);
+        ASSERT_EQ(p.result, 0) << c.name;
+        EXPECT_EQ(p.stream.size(), c.length) << c.name;
+        EXPECT_EQ(crc32_update(0, p.stream.data(), p.stream.size()), c.crc) << c.name;
+    }
+}
+
+// 25 literals of 9 bits cost as many bits in a fixed block as in a stored one (235);
+// the tie goes to the stored block.
+TEST(PackStream, BlockTypeTies)
+{
+    for (int n : {24, 25, 26}) {
+        Bytes data;
+        for (int i = 0; i < n; i++)
+            data.push_back((uint8_t)(144 + i));
+        std::vector<BlockInfo> blocks = list_blocks(pack(data).stream);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].type, n < 25 ? 1 : 0) << n << " literals";
     }
 }
 
@@ -221,6 +261,19 @@ TEST(CodeLengths, Examples)
     };
     for (const Case &c : cases)
         EXPECT_EQ(lengths_for(c.freqs, c.limit), c.lengths) << c.name;
+    // Within the limit the lengths are those of a Huffman code: complete, and of the
+    // least total cost (402 bits for these frequencies, by the textbook merge).
+    const std::vector<int32_t> mixed = {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4};
+    std::vector<int> lengths = lengths_for(mixed, 15);
+    int32_t cost = 0;
+    double kraft = 0;
+    for (size_t i = 0; i < mixed.size(); i++) {
+        cost += mixed[i] * lengths[i];
+        kraft += 1.0 / (1 << lengths[i]);
+    }
+    EXPECT_EQ(cost, 402);
+    EXPECT_EQ(kraft, 1.0);
+
     std::vector<int> codes;
     EXPECT_EQ(lengths_for({5, 5, 5}, 15, &codes), (std::vector<int>{1, 2, 2}));
     EXPECT_EQ(codes, (std::vector<int>{0, 2, 3}));
@@ -229,6 +282,10 @@ TEST(CodeLengths, Examples)
     only5[5] = 1;
     lengths_for(only5, 15, &codes);
     EXPECT_EQ(codes[5], 0);
+    EXPECT_EQ(codes[29], 1);
+    codes.clear();
+    lengths_for(std::vector<int32_t>(30, 0), 15, &codes);
+    EXPECT_EQ(codes[0], 0);
     EXPECT_EQ(codes[29], 1);
 }
 
@@ -312,6 +369,7 @@ TEST(PackMemory, Images)
         {Bytes(), "00"},
         {Bytes{0x61, 0x62, 0x63}, "00 61 62 63"},
         {Bytes(100, 0), "01 63 A0 03 00 00"},
+        {Bytes(4, 0), "01 63 00 02 00"},  // a stream as long as the data stays packed
     };
     for (const Case &c : cases) {
         Bytes out(c.data.size() + 64);

@@ -127,6 +127,17 @@ TEST(PackTool, FailuresSayWhyAndLeaveNoOutput)
         EXPECT_FALSE(file_exists(f.out)) << mode;
     }
 
+    // The output may not be the input: it would be destroyed before it is read.
+    ASSERT_TRUE(write_file(f.in, text_data(1000)));
+    for (const char *mode : {"", "--image ", "-d "}) {
+        ToolRun same = pack(std::string(mode) + f.in + " ./" + f.in);
+        EXPECT_EQ(same.status, 1) << mode;
+        EXPECT_EQ(same.err, "pack: ./" + f.in + ": is the input file too\n") << mode;
+        Bytes kept;
+        ASSERT_TRUE(read_file(f.in, &kept));
+        EXPECT_EQ(kept, text_data(1000)) << mode;
+    }
+
     ASSERT_TRUE(write_file(f.in, Bytes{0x03, 0x00}));
     ToolRun r = pack("-d " + f.in + " no-such-dir/out");
     EXPECT_EQ(r.status, 1);

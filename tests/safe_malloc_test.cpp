@@ -374,9 +374,11 @@ TEST(SafeMalloc, Reservations)
     IN_FRESH_PROCESS(reservations);
 }
 
+// abort() ends a process with status 3 under the Windows run-time: the heap's own stop,
+// not some other crash.
 TEST(SafeMallocDeathTest, IncrementalCheckFindsDamage)
 {
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             uint8_t *p = (uint8_t *)safe_malloc(8, "damaged.cpp", 1);
             p[8] = 0;
@@ -385,31 +387,31 @@ TEST(SafeMallocDeathTest, IncrementalCheckFindsDamage)
             fprintf(stderr, "damage not found\n");
             _exit(0);
         },
-        "");
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(SafeMallocDeathTest, ReleaseFindsDamage)
 {
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             uint8_t *p = (uint8_t *)safe_malloc(20, "damaged.cpp", 1);
             p[-1] = 0;
             safe_free(p, "damaged.cpp", 2);
             _exit(0);
         },
-        "");
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(SafeMallocDeathTest, ReleaseOfUnknownAddress)
 {
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             void *p = safe_malloc(20, "twice.cpp", 1);
             safe_free(p, "twice.cpp", 2);
             safe_free(p, "twice.cpp", 3);
             _exit(0);
         },
-        "");
+        ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

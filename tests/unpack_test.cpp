@@ -346,6 +346,16 @@ TEST(Unpack, FieldsAreReadBeforeTheyAreJudged)
     s.bytes.pop_back();
     EXPECT_EQ(decode(s.bytes).result, CODEC_ERR_READ);
 
+    // A refused distance copies nothing: with 32,767 bytes waiting, a copy of 3 made
+    // before the check would fill the output buffer and hand over a chunk.
+    BitSink h;
+    put_stored(&h, false, random_data(32767, 4));
+    begin_fixed(&h, true);
+    put_match(&h, fixed, fixed_distance_code(), 3, 32768);
+    Decoded refused = decode(h.bytes);
+    EXPECT_EQ(refused.result, CODEC_ERR_DISTANCE);
+    EXPECT_TRUE(refused.write_sizes.empty());
+
     // Distance 32768 after one byte: refused once its 13 extra bits are in, which end in
     // the stream's last byte.
     BitSink m;

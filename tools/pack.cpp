@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "image.h"
 
@@ -112,7 +113,8 @@ static uint8_t *load(const char *path, long *length)
         return nullptr;
     uint8_t *data = nullptr;
     long n = -1;
-    if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) >= 0 && n <= 0x7fffffffL &&
+    // Lengths are signed 32-bit, and an image needs one byte more than its data.
+    if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) >= 0 && n < 0x7fffffffL &&
         fseek(f, 0, SEEK_SET) == 0) {
         data = (uint8_t *)malloc((size_t)n + 1);
         if (data && fread(data, 1, (size_t)n, f) != (size_t)n) {
@@ -143,6 +145,15 @@ static bool store(const char *path, const uint8_t *data, size_t length)
     return ok;
 }
 
+// True when both names lead to one existing file: writing the output would destroy
+// the input before it is read.
+static bool same_file(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 // Checks that the output can be created, so that a failure names the right file.
 // An existing file is left as it is.
 static bool can_create(const char *path)
@@ -165,7 +176,7 @@ static int decode_image(const Options &o)
     long length;
     uint8_t *image = load(o.input, &length);
     if (!image)
-        return fail_file(o.input, length > 0x7fffffffL ? "too large" : strerror(errno));
+        return fail_file(o.input, length >= 0x7fffffffL ? "too large" : strerror(errno));
     uint8_t *data = (uint8_t *)malloc((size_t)o.size + 1);
     if (!data) {
         free(image);
@@ -209,7 +220,7 @@ static int pack_image(const Options &o)
     long length;
     uint8_t *data = load(o.input, &length);
     if (!data)
-        return fail_file(o.input, length > 0x7fffffffL ? "too large" : strerror(errno));
+        return fail_file(o.input, length >= 0x7fffffffL ? "too large" : strerror(errno));
     // The stored form needs one byte more than the data; a packed image is never larger.
     uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
     if (!image) {
@@ -235,6 +246,8 @@ int main(int argc, char **argv)
     }
     if (status != 0)
         return status;
+    if (same_file(o.input, o.output))
+        return fail_file(o.output, "is the input file too");
     if (o.decode)
         return o.image ? decode_image(o) : transfer_file(o, unpack_file);
     return o.image ? pack_image(o) : transfer_file(o, pack_file);
