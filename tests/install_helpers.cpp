@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "log.h"
+#include "text_file.h"
 
 LinkInfo read_link(const std::string &path)
 {
@@ -93,18 +94,7 @@ void open_test_log()
     log_open(log_name().c_str(), (log_name() + ".old").c_str(), 1 << 20, 0, 0, 0);
 }
 
-// Read in text mode, as the log writes: lines end in CR LF in the file.
-std::string log_text()
-{
-    std::string text;
-    FILE *f = fopen(log_name().c_str(), "r");
-    if (!f)
-        return text;
-    for (int c; (c = fgetc(f)) != EOF;)
-        text += (char)c;
-    fclose(f);
-    return text;
-}
+std::string log_text() { return read_text(log_name()); }
 
 void close_test_log()
 {

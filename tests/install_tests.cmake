@@ -2,7 +2,7 @@
 # registry and shell. They share the registry's Shell Folders values, the windows of
 # class "C" and the installation directories, so they run one at a time.
 add_library(install_test_helpers STATIC install_helpers.cpp)
-target_link_libraries(install_test_helpers PUBLIC support ole32 uuid)
+target_link_libraries(install_test_helpers PUBLIC support text_file ole32 uuid)
 
 add_executable(install_test shell_test.cpp install_test.cpp)
 target_link_libraries(install_test PRIVATE installer_steps client_image install_test_helpers

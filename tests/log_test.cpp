@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "log.h"
+#include "text_file.h"
 
 namespace {
 
@@ -26,19 +27,6 @@ std::string scratch(const char *tag)
     return path;
 }
 
-std::string read_text(const std::string &path)
-{
-    std::string text;
-    FILE *f = fopen(path.c_str(), "r");
-    if (!f)
-        return "<missing>";
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        text += (char)c;
-    fclose(f);
-    return text;
-}
-
 long disk_size(const std::string &path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -47,16 +35,6 @@ long disk_size(const std::string &path)
     return (long)data.nFileSizeLow;
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
-        lines.push_back(text.substr(start, at - start));
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
 
 // A line against a shape in which '9' stands for any digit.
 bool has_shape(const std::string &line, const std::string &shape)

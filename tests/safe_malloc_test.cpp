@@ -15,6 +15,7 @@
 
 #include "log.h"
 #include "safe_malloc.h"
+#include "text_file.h"
 
 namespace {
 
@@ -36,28 +37,14 @@ std::string report_path(void)
     return p.substr(0, p.rfind('\\') + 1) + "heap1.out";
 }
 
+// The report, removed once read.
 std::string read_report(void)
 {
-    std::string text;
-    FILE *f = fopen(report_path().c_str(), "r");
-    if (!f)
-        return "<missing>";
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        text += (char)c;
-    fclose(f);
+    std::string text = read_text(report_path());
     remove(report_path().c_str());
     return text;
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 const char RULE[] = "-------------------------\n";
 const char SEPARATOR[] = "=================================================\n";

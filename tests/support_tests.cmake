@@ -10,12 +10,12 @@ gtest_discover_tests(itransl_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 
 if(WIN32)
     add_executable(log_test log_test.cpp)
-    target_link_libraries(log_test PRIVATE support GTest::gtest_main)
+    target_link_libraries(log_test PRIVATE support text_file GTest::gtest_main)
     gtest_discover_tests(log_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 
     # The report file has one fixed name beside the exe: one report test at a time.
     add_executable(safe_malloc_test safe_malloc_test.cpp)
-    target_link_libraries(safe_malloc_test PRIVATE support GTest::gtest_main)
+    target_link_libraries(safe_malloc_test PRIVATE support text_file GTest::gtest_main)
     gtest_discover_tests(safe_malloc_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
         PROPERTIES RESOURCE_LOCK heap1_out)
 
