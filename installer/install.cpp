@@ -14,7 +14,7 @@
 #include "image.h"
 #include "log.h"
 #include "shell.h"
-#include "termw32.h"
+#include "main_window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "install.h"
 #include "install_helpers.h"
 #include "shell.h"
-#include "termw32.h"
+#include "main_window.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "termw32.h"
+#include "main_window.h"
 
-HWND main_window = nullptr;
+HWND__ *main_window = nullptr;

@@ -1,0 +1,85 @@
+// The win layer as an application sees it: blocking calls, made on the application
+// thread, that open screens, place objects on them, wait for the user and show messages.
+//
+// Texts are zero-terminated byte strings in the OEM code page. Positions and sizes are
+// pixels: the first screen takes desktop coordinates, nested screens take window client
+// coordinates, and objects sit relative to their screen's client origin. No call returns
+// an error: a misuse ends the program with a "FATAL ERROR" box that names the call.
+#pragma once
+
+#include <stdint.h>
+
+// What get_event reports. Every field that an event type does not mention is 0.
+struct event {
+    int32_t type;    // one of the EV_ values
+    int32_t id;      // the object concerned; 0 for events without one
+    int32_t code;    // key code, command number, check state or mouse button
+    int32_t x;       // pointer x inside a bitmap's image; window left when resized
+    int32_t y;       // pointer y inside a bitmap's image; wheel notches; window top
+    int32_t x_size;  // window width when resized
+    int32_t y_size;  // window height when resized
+};
+
+enum {
+    EV_EDIT_CHANGED = 1,     // the focused edit field's text changed
+    EV_CHECK_TOGGLED = 2,    // a check box was toggled; code = its new state
+    EV_LIST_SELECTED = 3,    // a list line was chosen or marked
+    EV_LIST_DESELECTED = 4,  // a list line was un-chosen or unmarked
+    EV_BUTTON_PRESSED = 5,   // Enter on the focused button, or a click on a button
+    EV_COMMAND = 6,          // a command key; code = the command number below
+    EV_BITMAP_DOWN = 7,      // a press over a bitmap's image; code 1 left, 2 right
+    EV_BITMAP_DRAG = 8,      // the pointer moved over a bitmap's image, a button held
+    EV_BITMAP_UP = 9,        // the buttons were released over a bitmap's image
+    EV_WHEEL = 10,           // the wheel turned; y = notches, positive away from the user
+    EV_OBJECT_FOCUSED = 11,  // the focus moved; code = the key that moved it, 0 for a click
+    EV_WINDOW_RESIZED = 12,  // x, y, x_size, y_size = the window's outer rectangle
+};
+
+// Command numbers of EV_COMMAND: Escape, F1 to F12 (101 to 112), Control+Enter.
+enum {
+    CMD_CANCEL = 100,
+    CMD_F1 = 101,
+    CMD_F12 = 112,
+    CMD_CONTROL_ENTER = 256,
+};
+
+// The face (at most 32 characters) and cell height of everything created next.
+void set_font(const char *face, int32_t font_height);
+
+// The first screen is the window itself: x, y, x_size, y_size are its outer rectangle on
+// the desktop (a size of 0 or less takes the work area), and the window cannot be
+// resized. Every further screen is a panel with a title bar, in window client
+// coordinates, drawn over the screens below.
+void create_screen(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *title);
+void get_screen_resolution(int32_t *x_resolution, int32_t *y_resolution);
+// Takes the current screen off the stack with its objects and brings back the font that
+// was current when it was created.
+void close_screen(void);
+// Width and height of the whole display; a null pointer is skipped.
+void get_display_size(int32_t *width, int32_t *height);
+
+// Objects, placed on the current screen. Ids are at least 1 and unique within a screen;
+// objects may share edges but not overlap.
+void create_text(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t id);
+void text_put(const char *text, int32_t id);
+// An edit field of `length` characters (1 to 512).
+void create_edit(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t length,
+                 int32_t id);
+// Copies the field's text, NUL-terminated, into buffer, which must hold length + 1.
+void edit_get(char *buffer, int32_t buffer_size, int32_t id);
+// A "&" in the label marks the next character as the Alt hotkey ("&&" is a plain "&").
+void create_button(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *label,
+                   int32_t id);
+
+// Waits until something happens that concerns the application. The window becomes
+// visible at the first call.
+void get_event(event *ev);
+
+// A modal message inside the window, with one button; Enter, a click on the button or
+// Escape closes it. The text may hold several lines separated by line feeds.
+void message_box(const char *title, const char *text, const char *button_label);
+
+// The application's main procedure, called once on the application thread after the
+// window exists. argv[0] is the program's own path, argv[1] onward the command-line
+// words. When it returns, the window closes and the process ends with status 0.
+int app_main(int argc, char **argv);
