@@ -4,12 +4,12 @@
 #include <stddef.h>
 
 #include "codec.h"
+#include "deflate_format.h"
 
 enum {
     PACK_SYMBOLS_A = 286,  // literal/length alphabet
     PACK_SYMBOLS_B = 30,   // distance alphabet
     PACK_SYMBOLS_C = 19,   // code-length alphabet
-    PACK_MAX_CODE_BITS = 15,
     BIT_ORDER_MSB_FIRST = 1,  // Huffman codes
     BIT_ORDER_LSB_FIRST = 2,  // header fields, counts, extra bits
 };
@@ -23,11 +23,19 @@ struct CodeNode {
     int16_t code;  // canonical code in the low len bits
 };
 
+// The writer gathers bits in a machine word, least significant bit first, and moves
+// the whole bytes among them into the buffer before each block ends, so that a full
+// buffer is handed over at the same point of the stream, between the same read calls,
+// as if every byte were stored the moment it is complete. The buffer is handed over
+// only when it is full and one more byte arrives.
+typedef size_t pack_word;
+enum { PACK_WORD_BITS = (int)(8 * sizeof(pack_word)), WRITER_SLACK = 8 };
+
 struct BitWriter {
-    uint8_t buffer[CODEC_CHUNK];
-    int32_t count;     // complete bytes waiting in buffer
-    uint8_t current;   // bits gathered for the next byte
-    int32_t bit_mask;  // bit of current that the next bit goes to; 1 at a byte boundary
+    uint8_t buffer[CODEC_CHUNK + WRITER_SLACK];  // the slack takes whole-word stores
+    int32_t count;       // complete bytes waiting in buffer
+    pack_word bits;      // bits not yet in the buffer, the next one to go in bit 0
+    int32_t bit_count;   // how many: fewer than 8 between blocks
     write_callback write;
     void *user;
 };
@@ -40,14 +48,28 @@ struct LzRecord {
 
 // Code lengths (pack2).
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits);
-int heap_sort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));
-int compare_freq(const void *a, const void *b);
+void sort_by_freq(CodeNode **list, int32_t count);
 
 // Bit writer (pack3).
 void init_bit_writer(BitWriter *w, write_callback write, void *user);
 int put_bits(BitWriter *w, int32_t code, int32_t nb_bits, int order);
 int put_bytes(BitWriter *w, const uint8_t *source, int32_t length);
 int flush_bits(BitWriter *w);
+int drain_bits(BitWriter *w);
+
+// Adds n bits (0 to 32) of value, least significant first, without storing any. The
+// caller keeps bit_count + n within the word and drains in time.
+static inline void add_bits(BitWriter *w, uint32_t value, int32_t n)
+{
+    w->bits |= (pack_word)value << w->bit_count;
+    w->bit_count += n;
+}
+
+// Makes room for another n bits (up to 32): drains when the word could overflow.
+static inline int make_room_for(BitWriter *w, int32_t n)
+{
+    return w->bit_count + n >= PACK_WORD_BITS ? drain_bits(w) : 0;
+}
 
 // One block from its type field on (pack1).
 int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *block_data,
