@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "client_image.h"
-#include "codec_helpers.h"
+#include "test_files.h"
 #include "image.h"
 #include "install.h"
 #include "install_helpers.h"
