@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <iomanip>
@@ -282,6 +283,31 @@ void large_dumps(void)
 TEST(SafeMalloc, LargeBlockDumps)
 {
     IN_FRESH_PROCESS(large_dumps);
+}
+
+// The incremental check examines at most 10 live records per call and starts again
+// from the first as soon as it has passed the last one, within the same call. With 10
+// live blocks, allocating b10 checks b0..b9 and restarts; b11 then checks b0..b9
+// again and b12 checks b10 and b11. The report's last_check stamps show which call
+// checked which block.
+void incremental_rounds(void)
+{
+    for (int i = 0; i < 13; i++)
+        ASSERT_NE(safe_malloc(8, "round.cpp", i), nullptr);
+    safe_malloc_report();
+    std::vector<long> checked;
+    for (const std::string &line : lines_of(read_report())) {
+        if (line.rfind("last_check  : ", 0) == 0)
+            checked.push_back(strtol(line.c_str() + 14, nullptr, 10));
+    }
+    std::vector<long> expected(10, 11);  // b0..b9, by b11's call at stamp 11
+    expected.insert(expected.end(), {12, 12, 0});
+    EXPECT_EQ(checked, expected);
+}
+
+TEST(SafeMalloc, IncrementalCheckRounds)
+{
+    IN_FRESH_PROCESS(incremental_rounds);
 }
 
 // The history section of a fresh report: what follows its heading, up to the
