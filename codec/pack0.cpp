@@ -22,20 +22,21 @@ enum {
     BUFFER_TAIL = 2 + 8,
 };
 
-// The chains hold buffer positions. head[h] is the most recent position with hash h,
-// and prev[p % 32,768] the position before p with the same hash. Every position is
-// entered, in order, so the chain of a position lists the earlier positions of its hash
-// from the most recent back; those more than REACH back are no candidates, and a walk
-// stops at the first of them. A link to a position that far back may have been
-// overwritten by a newer position, but the walk never follows it. When the buffer moves
-// down by 32,768, so do all positions; those that fall below 0 are out of reach anyway.
+// The chains: head[h] is the most recent buffer position with hash h, and for each
+// position p, back[p % 32,768] is how far back the position before it with the same
+// hash lies, or 0 when that one is out of reach. Every position is entered, in order,
+// so a walk from head lists the earlier positions of p's hash from the most recent
+// back; it stops at the first one more than REACH back. A position within reach still
+// has its own back entry: a newer position 32,768 further on would be needed to take
+// that slot. When the buffer moves down by 32,768, the heads move with it (those that
+// fall below 0 are out of reach anyway); the back distances stay as they are.
 struct PackState {
     uint8_t buffer[BUFFER_SIZE + BUFFER_TAIL];
     int32_t fill;
     int32_t position;
     bool end_of_input;
     int32_t head[HASH_SIZE];
-    int32_t prev[CHAIN_SIZE];
+    uint16_t back[CHAIN_SIZE];
     LzRecord records[MAX_RECORDS];
     BitWriter writer;
     read_callback read;
@@ -53,7 +54,8 @@ inline int32_t hash_at(const uint8_t *b)
 inline void insert_position(PackState *s, int32_t p)
 {
     int32_t h = hash_at(s->buffer + p);
-    s->prev[p & (CHAIN_SIZE - 1)] = s->head[h];
+    int32_t distance = p - s->head[h];
+    s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : 0);
     s->head[h] = p;
 }
 
@@ -97,6 +99,7 @@ inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
     const int32_t oldest = p - REACH;
     int32_t q = s->head[hash_at(b + p)];
     for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n++) {
+        int32_t step = s->back[q & (CHAIN_SIZE - 1)];
         // A candidate that differs at the length to beat cannot beat it.
         if (b[p + best] == b[q + best]) {
             int32_t len = common_length(b, p, q, limit);
@@ -107,7 +110,9 @@ inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
                     break;
             }
         }
-        q = s->prev[q & (CHAIN_SIZE - 1)];
+        if (step == 0)
+            break;
+        q -= step;
     }
     if (best >= MIN_MATCH) {
         record->value = (int16_t)(source - p);
@@ -173,8 +178,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     memset(s.buffer, 0, sizeof s.buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s.head[i] = NO_POSITION;
-    for (int32_t i = 0; i < CHAIN_SIZE; i++)
-        s.prev[i] = NO_POSITION;
+    memset(s.back, 0, sizeof s.back);
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;
@@ -194,7 +198,6 @@ int pack_stream(void *user, read_callback read, write_callback write)
         // were, as the hashes of the last positions may read them.
         memcpy(s.buffer, s.buffer + HISTORY, BUFFER_SIZE - HISTORY);
         move_positions(s.head, HASH_SIZE);
-        move_positions(s.prev, CHAIN_SIZE);
         s.position -= HISTORY;
         s.fill -= HISTORY;
     }

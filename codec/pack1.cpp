@@ -283,35 +283,84 @@ int put_dynamic_header(BitWriter *w, const BlockCodes *b)
     return 0;
 }
 
+// The writer's state while the records go out, in locals: stores into the buffer
+// could otherwise alias it, and the compiler would keep it in memory.
+struct Emitter {
+    BitWriter *w;
+    pack_word bits;
+    int32_t bit_count;
+    int32_t count;
+};
+
+// Moves whole bytes into the buffer once the word could not take the largest group of
+// bits: one word store while the buffer has room for it, otherwise the writer's own
+// drain, which hands a full buffer over when a byte arrives for it.
+enum { LARGEST_GROUP = MAX_CODE_BITS + 13 };  // a distance code and its extra bits
+
+inline int make_room(Emitter *e)
+{
+    if (e->bit_count + LARGEST_GROUP < PACK_WORD_BITS)
+        return 0;
+    if (e->count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK) {
+        pack_word b = e->bits;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        b = sizeof b == 8 ? (pack_word)__builtin_bswap64(b) : (pack_word)__builtin_bswap32(b);
+#endif
+        memcpy(e->w->buffer + e->count, &b, sizeof b);
+        e->count += e->bit_count >> 3;
+        e->bits >>= e->bit_count & ~7;
+        e->bit_count &= 7;
+        return 0;
+    }
+    BitWriter *w = e->w;
+    w->bits = e->bits;
+    w->bit_count = e->bit_count;
+    w->count = e->count;
+    int result = drain_bits(w);
+    e->bits = w->bits;
+    e->bit_count = w->bit_count;
+    e->count = w->count;
+    return result;
+}
+
+inline void emit(Emitter *e, uint32_t value, int32_t n)
+{
+    e->bits |= (pack_word)value << e->bit_count;
+    e->bit_count += n;
+}
+
 // The records in order: a literal is its code; a match is its length code and extra
-// bits, then its distance code and extra bits, each group added to the writer at once.
+// bits, then its distance code and extra bits, each group added to the word at once.
 int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t count)
 {
-    enum { MOST_BITS = MAX_CODE_BITS + 13 };  // the largest group: a distance
-    for (int32_t i = 0; i < count; i++) {
+    Emitter e = {w, w->bits, w->bit_count, w->count};
+    int result = 0;
+    for (int32_t i = 0; i < count && result == 0; i++) {
         const LzRecord &r = records[i];
-        if (make_room_for(w, MOST_BITS) < 0)
-            return CODEC_ERR_WRITE;
+        if ((result = make_room(&e)) < 0)
+            break;
         if (r.value >= 0) {
-            add_bits(w, b->literal_bits[r.value], b->literal_len[r.value]);
+            emit(&e, b->literal_bits[r.value], b->literal_len[r.value]);
             continue;
         }
         int32_t length = match_length(r), distance = match_distance(r);
         assert(length <= MAX_MATCH && distance <= MAX_DISTANCE);
         int32_t ls = length_symbol(length);
         int32_t li = ls - FIRST_LENGTH_SYMBOL;
-        add_bits(w, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
-                 b->literal_len[ls] + LENGTH_EXTRA[li]);
-        if (make_room_for(w, MOST_BITS) < 0)
-            return CODEC_ERR_WRITE;
+        emit(&e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
+             b->literal_len[ls] + LENGTH_EXTRA[li]);
+        if ((result = make_room(&e)) < 0)
+            break;
         int32_t ds = distance_symbol(distance);
-        add_bits(w, b->distance_bits[ds] | (uint32_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds],
-                 b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+        emit(&e, b->distance_bits[ds] | (uint32_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds],
+             b->distance_len[ds] + DISTANCE_EXTRA[ds]);
     }
-    if (make_room_for(w, MOST_BITS) < 0)
-        return CODEC_ERR_WRITE;
-    add_bits(w, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);
-    return 0;
+    if (result == 0 && (result = make_room(&e)) == 0)
+        emit(&e, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);
+    w->bits = e.bits;
+    w->bit_count = e.bit_count;
+    w->count = e.count;
+    return result < 0 ? CODEC_ERR_WRITE : 0;
 }
 
 }  // namespace

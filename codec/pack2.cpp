@@ -62,14 +62,20 @@ static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t s
         a->parent = b->parent = (int16_t)next_node;
         next_node++;
         start++;
-        list[start] = parent;
         // The new node moves toward the end only past entries of lower frequency: it
         // goes in front of entries of equal frequency, which are merged after it. This
-        // decides the depths, and so the bytes, wherever frequencies tie.
-        for (int32_t i = start; i + 1 < n && list[i]->freq > list[i + 1]->freq; i++) {
-            list[i] = list[i + 1];
-            list[i + 1] = parent;
+        // decides the depths, and so the bytes, wherever frequencies tie. The entries
+        // after it are sorted, so its place is found by halving.
+        int32_t low = start + 1, high = n;  // its place is in [low - 1, high - 1]
+        while (low < high) {
+            int32_t mid = low + (high - low) / 2;
+            if (list[mid]->freq < parent->freq)
+                low = mid + 1;
+            else
+                high = mid;
         }
+        memmove(list + start, list + start + 1, sizeof list[0] * (size_t)(low - 1 - start));
+        list[low - 1] = parent;
     }
     return pair_count;
 }

@@ -76,23 +76,40 @@ int build_code(DecodeCode *code)
 
 // ---- Entries ----
 
+// The entries of the literal/length and distance symbols, made once at compile time.
+struct SymbolEntries {
+    uint32_t literal[MAX_NODES_A];
+    uint32_t distance[MAX_NODES_B];
+};
+
+static constexpr SymbolEntries make_symbol_entries()
+{
+    SymbolEntries t = {};
+    for (int32_t s = 0; s < END_OF_BLOCK; s++)
+        t.literal[s] = ENTRY_LITERAL | ENTRY_LITERAL_FLAG | (uint32_t)s << 16;
+    t.literal[END_OF_BLOCK] = ENTRY_END;
+    for (int32_t i = 0; i < LENGTH_SYMBOLS && FIRST_LENGTH_SYMBOL + i < MAX_NODES_A; i++)
+        t.literal[FIRST_LENGTH_SYMBOL + i] =
+            ENTRY_LENGTH | (uint32_t)LENGTH_BASE[i] << 16 | (uint32_t)LENGTH_EXTRA[i] << 8 |
+            (FIRST_LENGTH_SYMBOL + i == 284 ? (uint32_t)ENTRY_SYMBOL_284 : 0u);
+    for (int32_t s = 0; s < MAX_NODES_B; s++)
+        t.distance[s] =
+            ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s] << 8;
+    return t;
+}
+
+static constexpr SymbolEntries SYMBOL_ENTRIES = make_symbol_entries();
+
 uint32_t literal_entry(int32_t symbol)
 {
-    if (symbol < END_OF_BLOCK)
-        return ENTRY_LITERAL | ENTRY_LITERAL_FLAG | (uint32_t)symbol << 16;
-    if (symbol == END_OF_BLOCK)
-        return ENTRY_END;
-    assert(symbol >= FIRST_LENGTH_SYMBOL && symbol <= MAX_NODES_A - 1);
-    int32_t i = symbol - FIRST_LENGTH_SYMBOL;
-    return ENTRY_LENGTH | (uint32_t)LENGTH_BASE[i] << 16 | (uint32_t)LENGTH_EXTRA[i] << 8 |
-           (symbol == 284 ? (uint32_t)ENTRY_SYMBOL_284 : 0u);
+    assert(symbol >= 0 && symbol < MAX_NODES_A);
+    return SYMBOL_ENTRIES.literal[symbol];
 }
 
 uint32_t distance_entry(int32_t symbol)
 {
     assert(symbol >= 0 && symbol < MAX_NODES_B);
-    return ENTRY_VALUE | (uint32_t)DISTANCE_BASE[symbol] << 16 |
-           (uint32_t)DISTANCE_EXTRA[symbol] << 8;
+    return SYMBOL_ENTRIES.distance[symbol];
 }
 
 uint32_t length_code_entry(int32_t symbol)
