@@ -57,20 +57,6 @@ int put_bytes(BitWriter *w, const uint8_t *source, int32_t length);
 int flush_bits(BitWriter *w);
 int drain_bits(BitWriter *w);
 
-// Adds n bits (0 to 32) of value, least significant first, without storing any. The
-// caller keeps bit_count + n within the word and drains in time.
-static inline void add_bits(BitWriter *w, uint32_t value, int32_t n)
-{
-    w->bits |= (pack_word)value << w->bit_count;
-    w->bit_count += n;
-}
-
-// Makes room for another n bits (up to 32): drains when the word could overflow.
-static inline int make_room_for(BitWriter *w, int32_t n)
-{
-    return w->bit_count + n >= PACK_WORD_BITS ? drain_bits(w) : 0;
-}
-
 // One block from its type field on (pack1).
 int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *block_data,
                int32_t block_length, BitWriter *w);

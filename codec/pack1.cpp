@@ -292,14 +292,13 @@ struct Emitter {
     int32_t count;
 };
 
-// Moves whole bytes into the buffer once the word could not take the largest group of
-// bits: one word store while the buffer has room for it, otherwise the writer's own
-// drain, which hands a full buffer over when a byte arrives for it.
-enum { LARGEST_GROUP = MAX_CODE_BITS + 13 };  // a distance code and its extra bits
-
-inline int make_room(Emitter *e)
+// Makes room for n more bits (at most the word size - 8): once the word could not take
+// them, the whole bytes go into the buffer, by one word store while the buffer has room
+// for it, otherwise by the writer's own drain, which hands a full buffer over when a
+// byte arrives for it.
+inline int make_room(Emitter *e, int32_t n)
 {
-    if (e->bit_count + LARGEST_GROUP < PACK_WORD_BITS)
+    if (e->bit_count + n < PACK_WORD_BITS)
         return 0;
     if (e->count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK) {
         pack_word b = e->bits;
@@ -329,34 +328,47 @@ inline void emit(Emitter *e, uint32_t value, int32_t n)
     e->bit_count += n;
 }
 
+// Adds n bits of value after making room for them.
+inline int put_group(Emitter *e, uint32_t value, int32_t n)
+{
+    if (make_room(e, n) < 0)
+        return CODEC_ERR_WRITE;
+    emit(e, value, n);
+    return 0;
+}
+
 // The records in order: a literal is its code; a match is its length code and extra
-// bits, then its distance code and extra bits, each group added to the word at once.
+// bits (20 bits at most, one group), then its distance code and extra bits (28 at
+// most: one group in a 64-bit word, two in a 32-bit one, where 7 bits may wait).
 int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t count)
 {
     Emitter e = {w, w->bits, w->bit_count, w->count};
     int result = 0;
     for (int32_t i = 0; i < count && result == 0; i++) {
         const LzRecord &r = records[i];
-        if ((result = make_room(&e)) < 0)
-            break;
         if (r.value >= 0) {
-            emit(&e, b->literal_bits[r.value], b->literal_len[r.value]);
+            result = put_group(&e, b->literal_bits[r.value], b->literal_len[r.value]);
             continue;
         }
         int32_t length = match_length(r), distance = match_distance(r);
         assert(length <= MAX_MATCH && distance <= MAX_DISTANCE);
         int32_t ls = length_symbol(length);
         int32_t li = ls - FIRST_LENGTH_SYMBOL;
-        emit(&e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
-             b->literal_len[ls] + LENGTH_EXTRA[li]);
-        if ((result = make_room(&e)) < 0)
-            break;
+        result = put_group(&e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
+                           b->literal_len[ls] + LENGTH_EXTRA[li]);
         int32_t ds = distance_symbol(distance);
-        emit(&e, b->distance_bits[ds] | (uint32_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds],
-             b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+        uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
+        if (result == 0 && PACK_WORD_BITS >= 64) {
+            result = put_group(&e, b->distance_bits[ds] | extra << b->distance_len[ds],
+                               b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+        } else if (result == 0) {
+            result = put_group(&e, b->distance_bits[ds], b->distance_len[ds]);
+            if (result == 0 && DISTANCE_EXTRA[ds] > 0)
+                result = put_group(&e, extra, DISTANCE_EXTRA[ds]);
+        }
     }
-    if (result == 0 && (result = make_room(&e)) == 0)
-        emit(&e, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);
+    if (result == 0)
+        result = put_group(&e, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);
     w->bits = e.bits;
     w->bit_count = e.bit_count;
     w->count = e.count;

@@ -50,6 +50,13 @@ int drain_bits(BitWriter *w)
     return 0;
 }
 
+// Adds n bits of value, least significant first; the caller has made room for them.
+static inline void add_bits(BitWriter *w, uint32_t value, int32_t n)
+{
+    w->bits |= (pack_word)value << w->bit_count;
+    w->bit_count += n;
+}
+
 static uint32_t reverse_bits(uint32_t value, int32_t n)
 {
     uint32_t r = 0;

@@ -294,6 +294,9 @@ TEST(Differential, CompressorOutputAndCalls)
         inputs.push_back(Bytes(n, 0));
     }
     inputs.push_back(concat(executable_data(300000), text_data(200000)));
+    // Records with noise: matches far back with long distance codes, whose code and
+    // extra bits together pass what a 32-bit word holds behind 7 waiting bits.
+    inputs.push_back(structured_data(200000));
     const CallbackScript scripts[] = {
         CallbackScript(), pieces({7, 1, 30000, 3}), pieces({32768, 0, 500}),
         pieces({65536 - 32768, 1}),
