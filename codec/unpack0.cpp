@@ -73,13 +73,15 @@ static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, i
 {
     uint8_t *d = buffer + to;
     const uint8_t *s = buffer + from;
-    int32_t gap = to - from;  // the distance, or less than 0 when the source lies ahead
+    // The distance; less than 0 when the source lies ahead in the ring, and 0 for a
+    // distance of 32,768, whose bytes are the very bytes being overwritten.
+    int32_t gap = to - from;
     uint64_t after;
     memcpy(&after, d + length, 8);
-    if (gap >= 8 || gap < 0) {
+    if (gap >= 8 || gap <= 0) {
         // Each step reads 8 bytes before it writes any. Behind the output by 8 or more,
-        // they are final (written before the match, or by an earlier step); ahead of
-        // it, they are history that no step has reached yet.
+        // they are final (written before the match, or by an earlier step); at or ahead
+        // of it, they are history that no step has reached yet.
         int32_t i = 0;
         do {
             copy_bytes(d + i, s + i, 8);

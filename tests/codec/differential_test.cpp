@@ -258,6 +258,40 @@ TEST(Differential, DecoderOnRandomStreams)
     }
 }
 
+// Matches of every kind of copy: each distance class (1, the short patterns, 8 and
+// more, the far end of the window), every length class, and output positions near the
+// end of the buffer and the ring, where copies wrap and the buffer is handed over on
+// the way.
+TEST(Differential, DecoderMatchCopies)
+{
+    const Code fixed = fixed_literal_code(), fixed_dist = fixed_distance_code();
+    const int distances[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 100, 258, 259, 4000,
+                             32000, 32767, 32768};
+    const int lengths[] = {3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 31, 32, 33, 64, 100, 255, 257, 258};
+    const size_t prefixes[] = {40, 1000, 32000, 32500, 32700, 32760, 32768, 33000, 40000, 65500};
+    for (size_t prefix : prefixes) {
+        for (int distance : distances) {
+            if ((size_t)distance > prefix)
+                continue;
+            BitSink s;
+            Bytes history = random_data(prefix, (uint32_t)prefix);
+            for (size_t at = 0; at < prefix; at += 65535)
+                put_stored(&s, false, Bytes(history.begin() + (long)at,
+                                            history.begin() + (long)std::min(prefix, at + 65535)));
+            begin_fixed(&s, true);
+            for (int length : lengths) {
+                put_symbol(&s, fixed, 'x');
+                put_match(&s, fixed, fixed_dist, length, distance);
+            }
+            put_symbol(&s, fixed, 256);
+            const std::string what = "prefix " + std::to_string(prefix) + " distance " +
+                                     std::to_string(distance);
+            EXPECT_EQ(expect_same_unpack(s.bytes, CallbackScript(), what), 0) << what;
+            expect_same_unpack(s.bytes, pieces({7, 32768}), what + " in pieces");
+        }
+    }
+}
+
 // Reads that fail, return too much or report the end early, and writes that take too
 // little, too much or nothing, at every call the streams make.
 TEST(Differential, DecoderCallbackFailures)
