@@ -46,6 +46,59 @@ struct LzRecord {
     uint8_t length;  // match length - 3
 };
 
+// How often each literal/length and distance symbol occurs in a block, counted while
+// its records are made. The end-of-block symbol counts once.
+struct BlockStats {
+    int32_t literal_freq[PACK_SYMBOLS_A];
+    int32_t distance_freq[PACK_SYMBOLS_B];
+};
+
+// The symbol of each match length and distance, from the bases of the format: the
+// last symbol whose base is not above the value. So length 258 is symbol 285, never
+// 284 with extra value 31. Distances above 256 share a symbol in groups of 128, so
+// they are looked up by (distance - 1) / 128 in the upper half of the table.
+struct SymbolTables {
+    uint8_t length[MAX_MATCH + 1];  // length symbol - 257
+    uint8_t distance[512];
+};
+
+constexpr int32_t distance_symbol_of(int32_t distance)
+{
+    int32_t s = DISTANCE_SYMBOLS - 1;
+    while (DISTANCE_BASE[s] > distance)
+        s--;
+    return s;
+}
+
+constexpr SymbolTables make_symbol_tables()
+{
+    SymbolTables t = {};
+    for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
+        int32_t s = LENGTH_SYMBOLS - 1;
+        while (LENGTH_BASE[s] > length)
+            s--;
+        t.length[length] = (uint8_t)s;
+    }
+    for (int32_t i = 0; i < 256; i++)
+        t.distance[i] = (uint8_t)distance_symbol_of(i + 1);
+    for (int32_t i = 2; i < 256; i++)
+        t.distance[256 + i] = (uint8_t)distance_symbol_of((i << 7) + 1);
+    return t;
+}
+
+inline constexpr SymbolTables SYMBOLS = make_symbol_tables();
+
+inline int32_t length_symbol(int32_t length)
+{
+    return FIRST_LENGTH_SYMBOL + SYMBOLS.length[length];
+}
+
+inline int32_t distance_symbol(int32_t distance)
+{
+    return distance <= 256 ? SYMBOLS.distance[distance - 1]
+                           : SYMBOLS.distance[256 + ((distance - 1) >> 7)];
+}
+
 // Code lengths (pack2).
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits);
 void sort_by_freq(CodeNode **list, int32_t count);
@@ -58,5 +111,5 @@ int flush_bits(BitWriter *w);
 int drain_bits(BitWriter *w);
 
 // One block from its type field on (pack1).
-int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *block_data,
-               int32_t block_length, BitWriter *w);
+int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *stats,
+               const uint8_t *block_data, int32_t block_length, BitWriter *w);

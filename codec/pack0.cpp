@@ -17,6 +17,7 @@ enum {
     MAX_CANDIDATES = 20,
     MAX_RECORDS = 32768,
     NO_POSITION = -1,
+    FAR = 0xffff,            // a back distance beyond any reach
     // Bytes behind the buffer: two that are always 0, which the hashes of the last two
     // positions of a full buffer read, and room for whole-word reads of the matcher.
     BUFFER_TAIL = 2 + 8,
@@ -24,12 +25,13 @@ enum {
 
 // The chains: head[h] is the most recent buffer position with hash h, and for each
 // position p, back[p % 32,768] is how far back the position before it with the same
-// hash lies, or 0 when that one is out of reach. Every position is entered, in order,
-// so a walk from head lists the earlier positions of p's hash from the most recent
-// back; it stops at the first one more than REACH back. A position within reach still
-// has its own back entry: a newer position 32,768 further on would be needed to take
-// that slot. When the buffer moves down by 32,768, the heads move with it (those that
-// fall below 0 are out of reach anyway); the back distances stay as they are.
+// hash lies, or FAR when that one is out of reach (so a walk needs one test only).
+// Every position is entered, in order, so a walk from head lists the earlier positions
+// of p's hash from the most recent back; it stops at the first one more than REACH
+// back. A position within reach still has its own back entry: a newer position 32,768
+// further on would be needed to take that slot. When the buffer moves down by 32,768,
+// the heads move with it (those that fall below 0 are out of reach anyway); the back
+// distances stay as they are.
 struct PackState {
     uint8_t buffer[BUFFER_SIZE + BUFFER_TAIL];
     int32_t fill;
@@ -38,6 +40,7 @@ struct PackState {
     int32_t head[HASH_SIZE];
     uint16_t back[CHAIN_SIZE];
     LzRecord records[MAX_RECORDS];
+    BlockStats stats;
     BitWriter writer;
     read_callback read;
     void *user;
@@ -55,7 +58,7 @@ inline void insert_position(PackState *s, int32_t p)
 {
     int32_t h = hash_at(s->buffer + p);
     int32_t distance = p - s->head[h];
-    s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : 0);
+    s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
     s->head[h] = p;
 }
 
@@ -86,13 +89,15 @@ inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t lim
     return limit;
 }
 
-// Makes the record for coding position p and returns the number of positions it covers.
+// Makes the record for coding position p, counts its symbols, and returns the number of
+// positions it covers.
 // The candidates are the most recent positions of p's hash within reach, at most 20,
 // most recent first; the longest match wins, the first met among equals, and one as
 // long as the limit ends the walk. A match needs 3 bytes; there is no lazy evaluation
 // and no lower limit of length for far distances.
 inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
 {
+    BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     int32_t best = 0, source = 0;
@@ -110,16 +115,18 @@ inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
                     break;
             }
         }
-        if (step == 0)
-            break;
         q -= step;
     }
     if (best >= MIN_MATCH) {
+        assert(best <= MAX_MATCH && p - source <= MAX_DISTANCE);
         record->value = (int16_t)(source - p);
         record->length = (uint8_t)(best - MIN_MATCH);
+        stats->literal_freq[length_symbol(best)]++;
+        stats->distance_freq[distance_symbol(p - source)]++;
         return best;
     }
     record->value = b[p];
+    stats->literal_freq[b[p]]++;
     return 1;
 }
 
@@ -146,9 +153,13 @@ int code_block(PackState *s, bool *final)
     int32_t start = s->position;
     int32_t count = 0;
     int32_t p = s->position;
+    memset(&s->stats, 0, sizeof s->stats);
+    s->stats.literal_freq[END_OF_BLOCK] = 1;
     while (p < scan_limit) {
         assert(count < MAX_RECORDS);
         int32_t covered = make_record(s, p, &s->records[count++]);
+        // The next record's chain head, fetched while this record's positions go in.
+        __builtin_prefetch(&s->head[hash_at(s->buffer + p + covered)]);
         for (int32_t i = 0; i < covered; i++)
             insert_position(s, p + i);
         p += covered;
@@ -157,7 +168,8 @@ int code_block(PackState *s, bool *final)
     *final = scan_limit == s->fill;
     if (put_bits(&s->writer, *final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
         return CODEC_ERR_WRITE;
-    return pack_block(s->records, count, s->buffer + start, s->position - start, &s->writer);
+    return pack_block(s->records, count, &s->stats, s->buffer + start, s->position - start,
+                      &s->writer);
 }
 
 // Moves every chain position down with the buffer.
@@ -178,7 +190,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     memset(s.buffer, 0, sizeof s.buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s.head[i] = NO_POSITION;
-    memset(s.back, 0, sizeof s.back);
+    memset(s.back, 0xff, sizeof s.back);  // FAR
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;

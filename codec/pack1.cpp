@@ -9,49 +9,6 @@ namespace {
 
 enum { MAX_LENGTHS = PACK_SYMBOLS_A + PACK_SYMBOLS_B };
 
-// The symbol of each match length and distance, from the bases of the format: the
-// last symbol whose base is not above the value. So length 258 is symbol 285, never
-// 284 with extra value 31. Distances above 256 share a symbol in groups of 128, so
-// they are looked up by (distance - 1) / 128 in the upper half of the table.
-struct SymbolTables {
-    uint8_t length[MAX_MATCH + 1];  // length symbol - 257
-    uint8_t distance[512];
-};
-
-constexpr int32_t distance_symbol_of(int32_t distance)
-{
-    int32_t s = DISTANCE_SYMBOLS - 1;
-    while (DISTANCE_BASE[s] > distance)
-        s--;
-    return s;
-}
-
-constexpr SymbolTables make_symbol_tables()
-{
-    SymbolTables t = {};
-    for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
-        int32_t s = LENGTH_SYMBOLS - 1;
-        while (LENGTH_BASE[s] > length)
-            s--;
-        t.length[length] = (uint8_t)s;
-    }
-    for (int32_t i = 0; i < 256; i++)
-        t.distance[i] = (uint8_t)distance_symbol_of(i + 1);
-    for (int32_t i = 2; i < 256; i++)
-        t.distance[256 + i] = (uint8_t)distance_symbol_of((i << 7) + 1);
-    return t;
-}
-
-constexpr SymbolTables SYMBOLS = make_symbol_tables();
-
-inline int32_t length_symbol(int32_t length) { return FIRST_LENGTH_SYMBOL + SYMBOLS.length[length]; }
-
-inline int32_t distance_symbol(int32_t distance)
-{
-    return distance <= 256 ? SYMBOLS.distance[distance - 1]
-                           : SYMBOLS.distance[256 + ((distance - 1) >> 7)];
-}
-
 int32_t match_length(const LzRecord &r) { return r.length + MIN_MATCH; }
 int32_t match_distance(const LzRecord &r) { return -r.value; }
 
@@ -77,21 +34,6 @@ struct BlockCodes {
     uint16_t distance_bits[PACK_SYMBOLS_B];
     uint8_t distance_len[PACK_SYMBOLS_B];
 };
-
-void count_records(BlockCodes *b, const LzRecord *records, int32_t count)
-{
-    b->literals[END_OF_BLOCK].freq = 1;
-    for (int32_t i = 0; i < count; i++) {
-        const LzRecord &r = records[i];
-        if (r.value >= 0) {
-            b->literals[r.value].freq++;
-            continue;
-        }
-        assert(match_length(r) <= MAX_MATCH && match_distance(r) <= MAX_DISTANCE);
-        b->literals[length_symbol(match_length(r))].freq++;
-        b->distances[distance_symbol(match_distance(r))].freq++;
-    }
-}
 
 void add_item(BlockCodes *b, int32_t symbol, int32_t count)
 {
@@ -134,12 +76,15 @@ void code_length_runs(BlockCodes *b)
     }
 }
 
-int make_codes(BlockCodes *b, const LzRecord *records, int32_t count)
+int make_codes(BlockCodes *b, const BlockStats *stats)
 {
     memset(b->literals, 0, sizeof b->literals);
     memset(b->distances, 0, sizeof b->distances);
     memset(b->length_code, 0, sizeof b->length_code);
-    count_records(b, records, count);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        b->literals[i].freq = stats->literal_freq[i];
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        b->distances[i].freq = stats->distance_freq[i];
     int result = build_code_lengths(b->literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
     if (result == 0)
         result = build_code_lengths(b->distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
@@ -377,11 +322,11 @@ int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t
 
 }  // namespace
 
-int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *block_data,
-               int32_t block_length, BitWriter *w)
+int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *stats,
+               const uint8_t *block_data, int32_t block_length, BitWriter *w)
 {
     BlockCodes b;
-    int result = make_codes(&b, records, record_count);
+    int result = make_codes(&b, stats);
     if (result < 0)
         return result;
     int type = choose_block_type(&b, block_length);

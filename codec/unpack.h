@@ -50,23 +50,24 @@ struct DecodeNode {
 };
 
 // A decode table entry, one 32-bit word:
-//   bits 0-4   the number of stream bits the entry stands for
-//   bits 5-7   its kind
+//   bits 0-4   the number of stream bits the entry stands for; bits 5-7 are 0, so that
+//              the entry itself can be a shift count (the machine takes its low bits)
 //   bits 8-11  extra bits that follow (lengths, distances), or the index bits of a
 //              second-level table (ENTRY_SUB)
 //   bit 12     set for length symbol 284, whose extra value 31 is refused
+//   bits 13-15 its kind
 //   bits 16-31 the value: literal byte, base length or distance, symbol, or the offset
 //              of a second-level table
 //   bit 31     also set for a literal, so that a sign test finds literals
 enum {
     ENTRY_LITERAL_FLAG = 1u << 31,
-    ENTRY_LITERAL = 0 << 5,
-    ENTRY_LENGTH = 1 << 5,
-    ENTRY_END = 2 << 5,
-    ENTRY_VALUE = 3 << 5,   // a distance, or a code-length symbol
-    ENTRY_EMPTY = 4 << 5,   // the bits lead to an empty tree slot
-    ENTRY_SUB = 5 << 5,     // look further in a second-level table
-    ENTRY_KIND = 7 << 5,
+    ENTRY_LITERAL = 0 << 13,
+    ENTRY_LENGTH = 1 << 13,
+    ENTRY_END = 2 << 13,
+    ENTRY_VALUE = 3 << 13,  // a distance, or a code-length symbol
+    ENTRY_EMPTY = 4 << 13,  // the bits lead to an empty tree slot
+    ENTRY_SUB = 5 << 13,    // look further in a second-level table
+    ENTRY_KIND = 7 << 13,
     ENTRY_BITS = 31,
     ENTRY_SYMBOL_284 = 1 << 12,
 };

@@ -196,6 +196,13 @@ static inline void drop(FastBits *f, int32_t n)
     f->bit_count -= n;
 }
 
+// Drops the bits that entry e stands for; the entry is its own shift count.
+static inline void drop_entry(FastBits *f, uint32_t e)
+{
+    f->bits >>= e & (BIT_WORD_BITS - 1);
+    f->bit_count -= entry_bits(e);
+}
+
 static inline int32_t take(FastBits *f, int32_t n)
 {
     int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
@@ -239,14 +246,14 @@ static int fast_symbols(UnpackState *s)
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
         // at its start.
         if (is_literal(e)) {
-            drop(&f, entry_bits(e));
+            drop_entry(&f, e);
             buffer[count++] = (uint8_t)(e >> 16);
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
                 // literal for the one after it.
                 e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
                 if (is_literal(e)) {
-                    drop(&f, entry_bits(e));
+                    drop_entry(&f, e);
                     buffer[count++] = (uint8_t)(e >> 16);
                     e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
                 }
@@ -258,7 +265,7 @@ static int fast_symbols(UnpackState *s)
             continue;
         }
         uint32_t kind = e & ENTRY_KIND;
-        drop(&f, entry_bits(e));
+        drop_entry(&f, e);
         if (kind != ENTRY_LENGTH) {
             // The end of the block, or bits that lead to an empty slot.
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
@@ -280,7 +287,7 @@ static int fast_symbols(UnpackState *s)
             result = CODEC_ERR_BAD_CODE;
             break;
         }
-        drop(&f, entry_bits(d));
+        drop_entry(&f, d);
         if (BIT_WORD_BITS < 64)
             load_word(&f);
         int32_t distance = entry_value(d) + take(&f, entry_extra(d));

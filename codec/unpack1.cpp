@@ -205,6 +205,7 @@ static int32_t reversed(int32_t code, int32_t len)
 void table_from_lengths(DecodeCode *code)
 {
     const int32_t bits = code->table_bits;
+    const int32_t first_mask = (1 << bits) - 1;
     int32_t offset[MAX_CODE_BITS + 2] = {0};
     for (int32_t len = 1; len <= MAX_CODE_BITS; len++)
         offset[len + 1] = offset[len] + code->count[len];
@@ -213,24 +214,25 @@ void table_from_lengths(DecodeCode *code)
             code->sorted[offset[code->tree[i].len]++] = (int16_t)i;
     }
     const int32_t used = offset[MAX_CODE_BITS + 1];
+    // The stream order of each code's bits: its table index.
+    int32_t index[MAX_NODES_A];
+    for (int32_t k = 0; k < used; k++) {
+        const DecodeNode &n = code->tree[code->sorted[k]];
+        index[k] = reversed(n.code, n.len);
+    }
     int32_t next_free = 1 << bits;
     for (int32_t k = 0; k < used;) {
         int32_t symbol = code->sorted[k];
         int32_t len = code->tree[symbol].len;
-        int32_t index = reversed(code->tree[symbol].code, len);
         if (len <= bits) {
-            fill_slot(code->table, bits, index, len, code->entry_for(symbol) | (uint32_t)len);
+            fill_slot(code->table, bits, index[k], len, code->entry_for(symbol) | (uint32_t)len);
             k++;
             continue;
         }
-        int32_t prefix = index & ((1 << bits) - 1);
+        int32_t prefix = index[k] & first_mask;
         int32_t end = k + 1;
-        while (end < used) {
-            int32_t s = code->sorted[end];
-            if ((reversed(code->tree[s].code, code->tree[s].len) & ((1 << bits) - 1)) != prefix)
-                break;
+        while (end < used && (index[end] & first_mask) == prefix)
             end++;
-        }
         int32_t sub_bits = code->tree[code->sorted[end - 1]].len - bits;
         uint32_t *sub = code->table + next_free;
         code->table[prefix] = ENTRY_SUB | (uint32_t)next_free << 16 | (uint32_t)sub_bits << 8 |
@@ -240,8 +242,7 @@ void table_from_lengths(DecodeCode *code)
         for (; k < end; k++) {
             int32_t s = code->sorted[k];
             int32_t l = code->tree[s].len;
-            fill_slot(sub, sub_bits, reversed(code->tree[s].code, l) >> bits, l - bits,
-                      code->entry_for(s) | (uint32_t)l);
+            fill_slot(sub, sub_bits, index[k] >> bits, l - bits, code->entry_for(s) | (uint32_t)l);
         }
     }
 }
