@@ -15,7 +15,9 @@ struct probe_run {
 };
 
 // Starts the probe with `scenario` and its arguments (one string, as on a command
-// line), and extra environment settings such as "LC_ALL=de_CH.UTF-8" (empty for none).
+// line), and extra environment settings such as "NAME=value" (empty for none). The code
+// pages are not set this way: a Wine program takes them from the environment that the
+// test program itself was started with (LC_ALL), and passes that on.
 probe_run start_probe(const std::string &scenario, const std::string &arguments = "",
                       const std::vector<std::string> &environment = {});
 
