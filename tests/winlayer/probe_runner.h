@@ -20,6 +20,12 @@ struct probe_run {
 // test program itself was started with (LC_ALL), and passes that on.
 probe_run start_probe(const std::string &scenario, const std::string &arguments = "",
                       const std::vector<std::string> &environment = {});
+// The same with another copy of the probe (a path in Windows form), for what depends on
+// the program's file name. An empty scenario and arguments give an empty command line.
+probe_run start_probe_as(const std::string &exe, const std::string &scenario,
+                         const std::string &arguments = "");
+// The probe that the build made.
+std::string probe_exe(void);
 
 // Waits for the probe to end; its exit status, or -1000 if it had to be ended after
 // timeout_ms (a hung probe fails its test instead of hanging the run).
