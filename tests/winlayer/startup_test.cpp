@@ -45,6 +45,8 @@ TEST(Startup, CommandLineWordsBecomeTheArguments)
         "argv 4 'three\"x'",
         "argv 5 'a'",
         "argv 6 'b'",
+        "class icon is resource 1000: 1",
+        "manifest asks for asInvoker: 1",
         "first file's descriptor above 2 1",
         "done",
     };
