@@ -32,6 +32,9 @@ const refused_call calls[] = {
     {"edit_x_size_4", NESTED_SCREEN, [] { create_edit(0, 0, 4, 16, 4, 5); }},
     {"button_y_size_4", NESTED_SCREEN, [] { create_button(0, 0, 40, 4, "b", 5); }},
     {"y_size_past_edge", NESTED_SCREEN, [] { create_button(0, 170, 40, 16, "b", 5); }},
+    // Sizes so large that the far edge does not fit in 32 bits.
+    {"x_size_huge", NESTED_SCREEN, [] { create_text(10, 0, 0x7FFFFFFF, 12, 5); }},
+    {"y_size_huge", NESTED_SCREEN, [] { create_edit(0, 10, 50, 0x7FFFFFF8, 4, 5); }},
     // Heights the font needs, and the edit field's capacity.
     {"text_too_low", NESTED_SCREEN, [] { create_text(0, 0, 100, 11, 1); }},
     {"edit_too_low", NESTED_SCREEN, [] { create_edit(0, 0, 100, 15, 10, 1); }},
@@ -80,6 +83,8 @@ const refused_call calls[] = {
     {"font_height_0", NO_SCREEN, [] { set_font("Tahoma", 0); }},
     {"nested_too_wide", NESTED_SCREEN, [] { create_screen(0, 0, 5000, 10, "wide"); }},
     {"nested_x_negative", NESTED_SCREEN, [] { create_screen(-1, 0, 10, 10, "left"); }},
+    {"nested_width_huge", NESTED_SCREEN, [] { create_screen(10, 0, 0x7FFFFFFF, 10, "huge"); }},
+    {"nested_height_huge", NESTED_SCREEN, [] { create_screen(0, 10, 10, 0x7FFFFFF8, "huge"); }},
     // Calls that need a screen, when there is none.
     {"no_screen_resolution",
      NO_SCREEN,
