@@ -34,7 +34,7 @@ struct key_press {
 
 // "shift+ctrl+alt+KEY": KEY is a name above, f1 to f12, one letter, or "char:HEX" for a
 // character typed through its Unicode value. False for a name it does not know.
-bool parse_press(const char *spec, key_press *p)
+bool parse_press(const char *name, key_press *p)
 {
     *p = {};
     int n = 0;
@@ -46,30 +46,30 @@ bool parse_press(const char *spec, key_press *p)
         found = false;
         for (const auto &m : modifiers) {
             size_t len = strlen(m.prefix);
-            if (strncmp(spec, m.prefix, len) == 0 && n < 3) {
+            if (strncmp(name, m.prefix, len) == 0 && n < 3) {
                 p->modifiers[n++] = m.key;
-                spec += len;
+                name += len;
                 found = true;
             }
         }
     }
-    if (strncmp(spec, "char:", 5) == 0) {
-        p->typed = (wchar_t)strtoul(spec + 5, nullptr, 16);
+    if (strncmp(name, "char:", 5) == 0) {
+        p->typed = (wchar_t)strtoul(name + 5, nullptr, 16);
         return p->typed != 0;
     }
-    if (spec[0] == 'f' && spec[1] >= '1' && spec[1] <= '9') {
-        int number = atoi(spec + 1);
+    if (name[0] == 'f' && name[1] >= '1' && name[1] <= '9') {
+        int number = atoi(name + 1);
         if (number >= 1 && number <= 12) {
             p->key = (WORD)(VK_F1 + number - 1);
             return true;
         }
     }
-    if (spec[0] >= 'a' && spec[0] <= 'z' && spec[1] == 0) {
-        p->key = (WORD)(spec[0] - 'a' + 'A');
+    if (name[0] >= 'a' && name[0] <= 'z' && name[1] == 0) {
+        p->key = (WORD)(name[0] - 'a' + 'A');
         return true;
     }
     for (const named_key &k : key_names) {
-        if (strcmp(spec, k.name) == 0) {
+        if (strcmp(name, k.name) == 0) {
             p->key = k.key;
             return true;
         }

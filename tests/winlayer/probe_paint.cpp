@@ -26,7 +26,7 @@ const COLORREF light_grey = RGB(192, 192, 192);
 const COLORREF black = RGB(0, 0, 0);
 const COLORREF navy = RGB(0, 0, 128);
 
-volatile LONG nested_open;
+bool nested_open;  // application thread only
 
 // A copy of the client area, for looking at many pixels at once: copied from the
 // window's device context, as COLORREF values.
@@ -264,7 +264,7 @@ PROBE_SCENARIO(paint)
         if (ev.type == EV_COMMAND && ev.code == CMD_CANCEL)
             return;
         if (ev.type == EV_BUTTON_PRESSED && ev.id == 11 && !nested_open) {
-            nested_open = 1;
+            nested_open = true;
             create_screen(NESTED.x, NESTED.y, NESTED.w, NESTED.h, "Nested");
             create_text(10, 10, 200, 24, 1);
             text_put("Inside", 1);
