@@ -16,7 +16,7 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run bench fuzz clean $(addprefix build-,$(TREES))
+.PHONY: all deps build test run screenshots bench fuzz clean $(addprefix build-,$(TREES))
 
 all: build
 
@@ -43,13 +43,17 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	@scripts/run-tests.sh
 
+# With a display, setup.exe runs there; without one, scripts/run-setup.sh gives it a
+# private display, types a demo nickname and reports what was installed.
 run: deps
 	@$(MAKE) --no-print-directory build
-	@if [ -f build/win32/bin/setup.exe ]; then \
-		scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/setup.exe; \
-	else \
-		echo "setup.exe is not built yet: the setup dialog is still to come"; \
-	fi
+	@scripts/run-setup.sh
+
+# PNGs of the dialog and of the success message in each language, into docs/.
+screenshots: deps
+	@$(MAKE) --no-print-directory build
+	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
+		scripts/setup-screenshots.sh build/win32/wineprefix build/win32/bin docs
 
 bench:
 	@$(MAKE) --no-print-directory build

@@ -27,8 +27,11 @@ drive_fail() {
 
 now() { date +%s.%N; }
 
-# Seconds from $1 to $2 (or to now), with two decimals.
-seconds_since() { echo "${2:-$(now)} - $1" | bc | sed 's/^\./0./; s/\(\.[0-9][0-9]\).*/\1/'; }
+# Seconds from the time $1 (from now) until now, with two decimals.
+seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
+
+# Whether the number $1 is below the number $2.
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
 wine_run() {
     "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$@"
@@ -39,7 +42,7 @@ probe() {
     local out status
     out=$(wine_run "$drive_bin/setup_probe.exe" "$@" </dev/null 2>&1)
     status=$?
-    printf '%s\n' "${out//$'\r'/}"
+    [ -z "$out" ] || printf '%s\n' "${out//$'\r'/}"
     return $status
 }
 
@@ -56,24 +59,27 @@ start_setup() {
 # Waits until a visible window with exactly the title $1 exists; setup_window is its X
 # id and setup_visible_after the seconds since start_setup.
 wait_window() {
-    local pattern
-    pattern="^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+    wait_window_matching "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g')\$"
+}
+
+# The same for a title that matches the regular expression $1.
+wait_window_matching() {
     local deadline=$(($(date +%s) + drive_bound))
     while [ "$(date +%s)" -le $deadline ]; do
-        setup_window=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+        setup_window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
         if [ -n "$setup_window" ]; then
             setup_visible_after=$(seconds_since "$setup_started")
             return 0
         fi
         if [ -n "$setup_pid" ] && ! kill -0 "$setup_pid" 2>/dev/null; then
             wait "$setup_pid"
-            drive_fail "setup.exe ended (status $?) before a window titled \"$1\" showed"
+            drive_fail "setup.exe ended (status $?) before its window showed"
             setup_pid=
             return 1
         fi
-        sleep 0.05
+        sleep 0.02
     done
-    drive_fail "no window titled \"$1\" within ${drive_bound}s"
+    drive_fail "no window titled like $1 within ${drive_bound}s"
 }
 
 # Gives the setup window the keyboard (there is no window manager to do it).
@@ -85,10 +91,10 @@ focus_setup() {
 # (default drive_bound) with the program still running.
 wait_setup_exit() {
     local bound=${1:-$drive_bound}
-    local deadline
-    deadline=$(echo "$(now) + $bound" | bc)
+    local started
+    started=$(now)
     while kill -0 "$setup_pid" 2>/dev/null; do
-        if [ "$(echo "$(now) > $deadline" | bc)" = 1 ]; then
+        if ! below "$(seconds_since "$started")" "$bound"; then
             drive_fail "setup.exe still runs after ${bound}s"
             return 1
         fi

@@ -234,7 +234,7 @@ close-during-wait)
     xdotool key alt+F4
     expect_exit 0
     ended=$(seconds_since "$waiting")
-    [ "$(echo "$ended < 3" | bc)" = 1 ] || fail "setup.exe ended ${ended}s into the 3-second wait"
+    below "$ended" 3 || fail "setup.exe ended ${ended}s into the 3-second wait"
     echo "ended ${ended}s into the wait"
     probe end-client "$client_pid" >/dev/null
     remove t-close

@@ -8,6 +8,7 @@
 //   setup_probe box KIND [ARG]           waits until the box of KIND is shown: empty,
 //                                        character, failure N, success NICKNAME
 //   setup_probe no-box                   waits until no box is shown
+//   setup_probe settled                  waits until the window stops changing
 //   setup_probe close                    asks the setup window to close, as its close box does
 //   setup_probe links NICKNAME           both shortcuts read back, one line each:
 //                                        FOLDER, LINK, TARGET and WORKING DIRECTORY, tab-separated
@@ -40,6 +41,7 @@ enum {
     FONT_HEIGHT = 24,     // the setup program's font, Tahoma 24
     WAIT_MS = 30000,      // bound of every wait
     POLL_MS = 20,
+    SETTLE_MS = 150,
     NAVY = 0x000080,      // title bars of message boxes, as 0xRRGGBB
 };
 
@@ -110,9 +112,9 @@ Box title_bar(const std::string &title, const std::string &text, const std::stri
     return Box{x + 2, y + 2, width - 4, FONT_HEIGHT + 4};
 }
 
-// The bounding box of the navy pixels in the window's client area, as the screen shows
-// it; false when there are none.
-bool navy_on_screen(HWND window, Box *found)
+// The window's client area as the screen shows it, 0xRRGGBB by rows; false when the
+// window is gone.
+bool capture_client(HWND window, std::vector<uint32_t> *pixels, int32_t *width)
 {
     RECT client;
     POINT origin = {0, 0};
@@ -130,31 +132,46 @@ bool navy_on_screen(HWND window, Box *found)
     HDC memory = CreateCompatibleDC(screen);
     void *bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool any = false;
     if (bitmap) {
         HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-        const uint32_t *pixels = (const uint32_t *)bits;
-        int32_t left = w, top = h, right = -1, bottom = -1;
-        for (int32_t y = 0; y < h; y++) {
-            for (int32_t x = 0; x < w; x++) {
-                if ((pixels[y * w + x] & 0xFFFFFF) != NAVY)
-                    continue;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
-        any = right >= 0;
-        if (any)
-            *found = Box{left, top, right - left + 1, bottom - top + 1};
+        const uint32_t *p = (const uint32_t *)bits;
+        pixels->assign(p, p + (size_t)w * h);
+        for (uint32_t &pixel : *pixels)
+            pixel &= 0xFFFFFF;
         SelectObject(memory, old);
         DeleteObject(bitmap);
     }
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return any;
+    *width = w;
+    return bitmap != nullptr;
+}
+
+// The bounding box of the navy pixels in the window's client area; false when there
+// are none.
+bool navy_on_screen(HWND window, Box *found)
+{
+    std::vector<uint32_t> pixels;
+    int32_t w = 0;
+    if (!capture_client(window, &pixels, &w) || w == 0)
+        return false;
+    int32_t h = (int32_t)(pixels.size() / w);
+    int32_t left = w, top = h, right = -1, bottom = -1;
+    for (int32_t y = 0; y < h; y++) {
+        for (int32_t x = 0; x < w; x++) {
+            if (pixels[(size_t)y * w + x] != NAVY)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return false;
+    *found = Box{left, top, right - left + 1, bottom - top + 1};
+    return true;
 }
 
 void print_box(const char *what, const Box &b)
@@ -224,6 +241,26 @@ int wait_no_box()
         }
     }
     printf("a box stays\n");
+    return 1;
+}
+
+// Waits until the client area has stayed the same for SETTLE_MS, so that what was
+// typed has been drawn (the caret blinks more slowly than that).
+int wait_settled()
+{
+    std::vector<uint32_t> last, now;
+    int32_t w = 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(SETTLE_MS)) {
+        HWND window = setup_window();
+        if (!window || !capture_client(window, &now, &w))
+            continue;
+        if (!last.empty() && now == last) {
+            printf("settled\n");
+            return 0;
+        }
+        last.swap(now);
+    }
+    printf("the window keeps changing\n");
     return 1;
 }
 
@@ -372,9 +409,10 @@ int print_resources(const char *exe)
         snprintf(block, sizeof block, "%04X%04X", translation[0], translation[1]);
         VS_FIXEDFILEINFO *fixed = nullptr;
         if (VerQueryValueA(info.data(), "\\", (void **)&fixed, &length) && fixed)
-            printf("version %lu.%lu.%lu.%lu\n", HIWORD(fixed->dwFileVersionMS),
-                   LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS),
-                   LOWORD(fixed->dwFileVersionLS));
+            printf("version %u.%u.%u.%u\n", (unsigned)HIWORD(fixed->dwFileVersionMS),
+                   (unsigned)LOWORD(fixed->dwFileVersionMS),
+                   (unsigned)HIWORD(fixed->dwFileVersionLS),
+                   (unsigned)LOWORD(fixed->dwFileVersionLS));
         for (const char *name : {"ProductName", "ProductVersion", "FileDescription",
                                  "FileVersion", "OriginalFilename"})
             printf("%s: %s\n", name, version_string(info, block, name).c_str());
@@ -416,6 +454,8 @@ int main(int argc, char **argv)
         status = wait_box(arg, argc > 3 ? argv[3] : nullptr);
     else if (command == "no-box")
         status = wait_no_box();
+    else if (command == "settled")
+        status = wait_settled();
     else if (command == "close")
         status = close_window();
     else if (command == "links" && arg)
