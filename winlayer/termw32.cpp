@@ -1,3 +1,385 @@
-#include "main_window.h"
+// Start-up, the window thread with its message pump and key translation, and the
+// window procedure.
+#include "termw32.h"
 
-HWND__ *main_window = nullptr;
+#include <commctrl.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "events.h"
+#include "log.h"
+#include "win_internal.h"
+
+HINSTANCE app_instance;
+int app_show_command;
+DWORD app_thread_id;
+CRITICAL_SECTION screen_lock, key_lock, input_lock;
+HCURSOR arrow_cursor, wait_cursor;
+input_record input_state;
+volatile uint8_t mouse_wakes_posted, mouse_wakes_acked;
+
+namespace {
+
+enum { ICON_ID = 1000 };
+
+const char window_class[] = "C";
+
+HANDLE startup_semaphore;
+int32_t fixed_width, fixed_height;  // under input_lock
+
+// The window thread's own: modifier keys held, and whether a leave notice is asked for.
+int16_t shift_held, control_held, alt_held;
+bool tracking_leave;
+
+void startup_error(const char *text)
+{
+    MessageBoxA(nullptr, text, "termw32", MB_ICONWARNING | MB_OK);
+}
+
+// Posts a mouse wake unless one is already on its way.
+void post_mouse_wake(void)
+{
+    if (mouse_wakes_posted != mouse_wakes_acked)
+        return;
+    mouse_wakes_posted = (uint8_t)(mouse_wakes_posted + 1);
+    post_thread_retrying(app_thread_id, WAKE_MOUSE);
+}
+
+void store_mouse(WPARAM keys, LPARAM position)
+{
+    EnterCriticalSection(&input_lock);
+    input_state.pointer_x = (int16_t)LOWORD(position);
+    input_state.pointer_y = (int16_t)HIWORD(position);
+    input_state.left = (keys & MK_LBUTTON) ? 1 : 0;
+    input_state.right = (keys & MK_RBUTTON) ? 1 : 0;
+    input_state.middle = (keys & MK_MBUTTON) ? 1 : 0;
+    LeaveCriticalSection(&input_lock);
+    if (!tracking_leave) {
+        tracking_leave = true;
+        TRACKMOUSEEVENT track = {};
+        track.cbSize = sizeof track;
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = main_window;
+        track.dwHoverTime = 0;
+        _TrackMouseEvent(&track);
+    }
+    post_mouse_wake();
+}
+
+void store_wheel(WPARAM wparam)
+{
+    if (LOWORD(wparam) & (MK_SHIFT | MK_CONTROL))
+        return;
+    // A high-resolution step below one notch truncates to 0 and is lost.
+    int notches = (int16_t)HIWORD(wparam) / 120;
+    EnterCriticalSection(&input_lock);
+    input_state.wheel_notches = (int16_t)(input_state.wheel_notches + notches);
+    LeaveCriticalSection(&input_lock);
+    post_mouse_wake();
+}
+
+void mouse_left_window(void)
+{
+    EnterCriticalSection(&input_lock);
+    input_state.pointer_x = input_state.pointer_y = -1;
+    input_state.left = input_state.middle = input_state.right = 0;
+    LeaveCriticalSection(&input_lock);
+    tracking_leave = false;
+}
+
+void set_modifier(UINT key, int16_t value)
+{
+    if (key == VK_SHIFT)
+        shift_held = value;
+    else if (key == VK_CONTROL)
+        control_held = value;
+    else if (key == VK_MENU)
+        alt_held = value;
+}
+
+// Handles what the pump itself looks at. Returns true for a key that was queued and
+// must go no further.
+bool pump_handles(const MSG *msg)
+{
+    switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        UINT key = (UINT)msg->wParam;
+        if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) {
+            set_modifier(key, 1);
+            return false;
+        }
+        // Alt+F4 goes to the system, which closes the window.
+        if (key == VK_F4 && alt_held)
+            return false;
+        int32_t code = translate_key(key, shift_held, control_held, alt_held);
+        if (code == 0)
+            return false;
+        queue_key(code);
+        return true;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        set_modifier((UINT)msg->wParam, 0);
+        return false;
+    case WM_CHAR: {
+        char c = (char)(msg->wParam & 0xFF);
+        CharToOemBuffA(&c, &c, 1);
+        queue_key((unsigned char)c);
+        return false;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        store_mouse(msg->wParam, msg->lParam);
+        return false;
+    case WM_MOUSEWHEEL:
+        store_wheel(msg->wParam);
+        return false;
+    case WM_MOUSELEAVE:
+        mouse_left_window();
+        return false;
+    }
+    return false;
+}
+
+int message_pump(void)
+{
+    MSG msg;
+    for (;;) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == 0)
+            return (int)msg.wParam;
+        if (got == -1)
+            return 0;
+        if (pump_handles(&msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void store_window_rect(HWND window, bool sized)
+{
+    if (IsIconic(window))
+        return;
+    RECT r;
+    GetWindowRect(window, &r);
+    EnterCriticalSection(&input_lock);
+    input_state.window_left = r.left;
+    input_state.window_top = r.top;
+    input_state.window_width = r.right - r.left;
+    input_state.window_height = r.bottom - r.top;
+    input_state.resized = sized ? 1 : 0;
+    LeaveCriticalSection(&input_lock);
+    if (sized)
+        post_mouse_wake();
+}
+
+LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_CREATE:
+        EnterCriticalSection(&screen_lock);
+        create_pens();
+        LeaveCriticalSection(&screen_lock);
+        return 0;
+    case WM_DESTROY:
+        EnterCriticalSection(&screen_lock);
+        hide_caret();
+        delete_pens();
+        LeaveCriticalSection(&screen_lock);
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOVE:
+    case WM_SIZE:
+        store_window_rect(window, message == WM_SIZE);
+        return 0;
+    case WM_SETFOCUS:
+        EnterCriticalSection(&screen_lock);
+        window_focused = 1;
+        sync_caret();
+        LeaveCriticalSection(&screen_lock);
+        // Keys released while another window had the focus never reached us.
+        shift_held = control_held = alt_held = 0;
+        break;
+    case WM_KILLFOCUS:
+        EnterCriticalSection(&screen_lock);
+        window_focused = 0;
+        caret_shown = 0;
+        if (caret_height != 0) {
+            DestroyCaret();
+            caret_height = 0;
+        }
+        LeaveCriticalSection(&screen_lock);
+        break;
+    case WM_PAINT: {
+        EnterCriticalSection(&screen_lock);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        paint_screen(dc, &ps.rcPaint);
+        EndPaint(window, &ps);
+        LeaveCriticalSection(&screen_lock);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;  // the paint pass covers the whole client area
+    case WM_GETMINMAXINFO: {
+        MINMAXINFO *info = (MINMAXINFO *)lparam;
+        EnterCriticalSection(&input_lock);
+        info->ptMinTrackSize.x = info->ptMaxTrackSize.x = fixed_width;
+        info->ptMinTrackSize.y = info->ptMaxTrackSize.y = fixed_height;
+        LeaveCriticalSection(&input_lock);
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        // Compared whole: only the plain menu commands are refused.
+        if (wparam == SC_SIZE || wparam == SC_MAXIMIZE)
+            return 0;
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+bool create_window(void)
+{
+    arrow_cursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
+    wait_cursor = LoadCursorA(nullptr, (LPCSTR)IDC_WAIT);
+
+    WNDCLASSA wc = {};
+    wc.style = 0;
+    wc.lpfnWndProc = window_procedure;
+    wc.hInstance = app_instance;
+    wc.hIcon = LoadIconA(app_instance, MAKEINTRESOURCEA(ICON_ID));
+    if (!wc.hIcon)
+        wc.hIcon = LoadIconA(nullptr, (LPCSTR)IDI_APPLICATION);
+    wc.hCursor = arrow_cursor;
+    wc.hbrBackground = nullptr;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = window_class;
+    if (!RegisterClassA(&wc))
+        return false;
+
+    char path[MODULE_PATH_MAX];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n >= sizeof path)
+        n = sizeof path - 1;
+    path[n] = 0;
+    char title[MODULE_PATH_MAX];
+    first_title_from_path(path, title, sizeof title);
+
+    HWND window = CreateWindowExA(0, window_class, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
+                                  app_instance, nullptr);
+    if (!window)
+        return false;
+    main_window = window;
+    ShowWindow(window, SW_HIDE);
+    return true;
+}
+
+DWORD WINAPI window_thread(void *)
+{
+    if (!create_window()) {
+        startup_error("ERROR: CANNOT INIT APPLICATION");
+        ExitProcess(0);
+    }
+    ReleaseSemaphore(startup_semaphore, 1, nullptr);
+    ExitProcess((UINT)message_pump());
+}
+
+// Takes descriptors 0, 1 and 2, which a windowed program does not get from the system,
+// so that no file the application opens ever gets one of them.
+void reserve_low_descriptors(void)
+{
+    char path[MODULE_PATH_MAX];
+    module_file_name(path, sizeof path);
+    int fd;
+    do
+        fd = _open(path, _O_RDONLY | _O_BINARY);
+    while (fd == 0 || fd == 1);
+    if (fd > 2)
+        _close(fd);
+}
+
+void build_arguments(const char *line, int *argc, char ***argv)
+{
+    int32_t words = split_command_line(line, nullptr, 0);
+    *argc = words + 1;
+    *argv = (char **)calloc((size_t)*argc, sizeof(char *));
+    if (!*argv)
+        return;
+    split_command_line(line, *argv + 1, words);
+    char path[MODULE_PATH_MAX];
+    module_file_name(path, sizeof path);
+    (*argv)[0] = _strdup(path);
+}
+
+}  // namespace
+
+void set_window_size(int32_t width, int32_t height)
+{
+    EnterCriticalSection(&input_lock);
+    fixed_width = width;
+    fixed_height = height;
+    LeaveCriticalSection(&input_lock);
+}
+
+void post_thread_retrying(DWORD thread, UINT message)
+{
+    while (!PostThreadMessageA(thread, message, 0, 0))
+        Sleep(0);
+}
+
+void post_window_retrying(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    while (!PostMessageA(window, message, wparam, lparam))
+        Sleep(0);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_command)
+{
+    app_instance = instance;
+    app_show_command = show_command;
+
+    startup_semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
+    if (!startup_semaphore) {
+        startup_error("ERROR: CANNOT CREATE SEMAPHORE");
+        return 0;
+    }
+    InitializeCriticalSection(&screen_lock);
+    InitializeCriticalSection(&key_lock);
+    InitializeCriticalSection(&input_lock);
+    input_state.pointer_x = input_state.pointer_y = -1;
+    app_thread_id = GetCurrentThreadId();
+    // The window thread posts wakes to this thread from its very first messages (a
+    // size change while the window is made), and a post to a thread that has no
+    // message queue yet fails every time: give it one now.
+    MSG msg;
+    PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+
+    DWORD thread_id;
+    HANDLE thread = CreateThread(nullptr, 0, window_thread, nullptr, 0, &thread_id);
+    if (!thread) {
+        startup_error("ERROR: CANNOT CREATE THREAD");
+        return 0;
+    }
+    WaitForSingleObject(startup_semaphore, INFINITE);
+    CloseHandle(startup_semaphore);
+
+    reserve_low_descriptors();
+    int argc;
+    char **argv;
+    build_arguments(command_line, &argc, &argv);
+    app_main(argc, argv);
+
+    post_window_retrying(main_window, WM_DESTROY, 0, 0);
+    for (;;)
+        Sleep(INFINITE);
+}

@@ -1,0 +1,390 @@
+// What the focusable objects do with keys and clicks: the edit field's loop and editing
+// steps, the button and check box loops, focus changes, clicks, the pressed look of a
+// button and the system caret.
+#include <string.h>
+
+#include "events.h"
+#include "termw32.h"
+
+int window_focused;
+int caret_height;
+int caret_shown;
+
+namespace {
+
+int caret_wanted;
+int32_t caret_x, caret_y, caret_wanted_height;
+
+void drop_trailing_blanks(object *f)
+{
+    while (f->text_length > 0 && f->buffer[f->text_length - 1] == ' ')
+        f->text_length--;
+}
+
+void caret_left(object *f)
+{
+    if (f->cursor_col > 0)
+        f->cursor_col--;
+}
+
+// The caret travels over the empty columns too, up to one past the last cell.
+void caret_right(object *f)
+{
+    if (f->cursor_col < f->length)
+        f->cursor_col++;
+}
+
+}  // namespace
+
+bool is_word_char(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '_' || c >= 0x80;
+}
+
+void insert_char(object *f, int32_t c)
+{
+    if (c < 32 || c == 127 || c > 255)
+        return;
+    if (f->cursor_col >= f->length)
+        return;  // the caret stands after the last cell
+    if (f->insert_mode) {
+        if (f->text_length >= f->length)
+            return;  // full
+        if (f->cursor_col < f->text_length) {
+            memmove(f->buffer + f->cursor_col + 1, f->buffer + f->cursor_col,
+                    (size_t)(f->text_length - f->cursor_col));
+            f->buffer[f->cursor_col] = ' ';
+            f->text_length++;
+            f->changed = 1;
+        }
+    }
+    // A blank typed at or after the end of the text only moves the caret.
+    if (!(c == ' ' && f->cursor_col >= f->text_length)) {
+        if (f->cursor_col >= f->text_length) {
+            // Typing past the end pads the gap with blanks.
+            memset(f->buffer + f->text_length, ' ', (size_t)(f->cursor_col - f->text_length));
+            f->text_length = f->cursor_col + 1;
+        }
+        f->buffer[f->cursor_col] = (char)c;
+        drop_trailing_blanks(f);
+        f->changed = 1;
+    }
+    caret_right(f);
+}
+
+void delete_char(object *f)
+{
+    if (f->cursor_col >= f->text_length)
+        return;
+    memmove(f->buffer + f->cursor_col, f->buffer + f->cursor_col + 1,
+            (size_t)(f->text_length - f->cursor_col - 1));
+    f->text_length--;
+    drop_trailing_blanks(f);
+    f->changed = 1;
+}
+
+void backspace(object *f)
+{
+    if (f->cursor_col == 0)
+        return;
+    f->cursor_col--;
+    delete_char(f);
+}
+
+void delete_word(object *f)
+{
+    if (f->cursor_col >= f->text_length)
+        return;
+    unsigned char c = (unsigned char)f->buffer[f->cursor_col];
+    if (c == ' ') {
+        while (f->cursor_col < f->text_length && f->buffer[f->cursor_col] == ' ')
+            delete_char(f);
+    } else if (is_word_char(c)) {
+        while (f->cursor_col < f->text_length &&
+               is_word_char((unsigned char)f->buffer[f->cursor_col]))
+            delete_char(f);
+    } else {
+        delete_char(f);
+    }
+}
+
+void word_left(object *f)
+{
+    if (f->text_length == 0)
+        return;
+    if (f->cursor_col > f->text_length) {
+        f->cursor_col = f->text_length;
+        return;
+    }
+    int32_t i = f->cursor_col - 1;
+    while (i >= 0 && !is_word_char((unsigned char)f->buffer[i]))
+        i--;
+    if (i < 0)
+        return;  // no word before the caret
+    while (i > 0 && is_word_char((unsigned char)f->buffer[i - 1]))
+        i--;
+    f->cursor_col = i;
+}
+
+void word_right(object *f)
+{
+    if (f->cursor_col >= f->text_length)
+        return;
+    int32_t i = f->cursor_col;
+    while (i < f->text_length && is_word_char((unsigned char)f->buffer[i]))
+        i++;
+    while (i < f->text_length && !is_word_char((unsigned char)f->buffer[i]))
+        i++;
+    // A text that fills the whole field with no further word leaves the caret.
+    if (i != f->length)
+        f->cursor_col = i;
+}
+
+bool edit_key(object *f, int32_t code)
+{
+    if (code >= 32 && code <= 255) {
+        insert_char(f, code);
+        return true;
+    }
+    switch (code) {
+    case KEY_LEFT:
+        caret_left(f);
+        break;
+    case KEY_RIGHT:
+        caret_right(f);
+        break;
+    case KEY_HOME:
+        f->cursor_col = 0;
+        break;
+    case KEY_END:
+        f->cursor_col = f->text_length;
+        break;
+    case KEY_CONTROL_LEFT:
+        word_left(f);
+        break;
+    case KEY_CONTROL_RIGHT:
+        word_right(f);
+        break;
+    case KEY_DELETE:
+        delete_char(f);
+        break;
+    case KEY_BACKSPACE:
+        backspace(f);
+        break;
+    case KEY_CONTROL_T:
+        delete_word(f);
+        break;
+    case KEY_INSERT:
+        f->insert_mode = !f->insert_mode;
+        break;
+    case KEY_CONTROL_C:
+        copy_field(f);
+        break;
+    case KEY_CONTROL_V:
+        paste_field(f);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+int32_t edit_loop(object *field)
+{
+    field->changed = 0;
+    for (;;) {
+        request_caret_update(field);
+        int32_t c = next_input();
+        EnterCriticalSection(&screen_lock);
+        if (!edit_key(field, c)) {
+            LeaveCriticalSection(&screen_lock);
+            return c;
+        }
+        update_scroll_x(field);
+        LeaveCriticalSection(&screen_lock);
+        // Caret moves alone go on; the first change ends the loop.
+        if (field->changed) {
+            mark_object_dirty(field);
+            return IN_EDIT_CHANGED;
+        }
+    }
+}
+
+int32_t button_loop(object *)
+{
+    int32_t c = next_input();
+    return c == KEY_ENTER ? IN_BUTTON_PRESSED : c;
+}
+
+int32_t checkbox_loop(object *box)
+{
+    int32_t c = next_input();
+    if (c != KEY_SPACE)
+        return c;
+    box->checked = !box->checked;
+    mark_object_dirty(box);
+    return IN_CHECK_TOGGLED;
+}
+
+namespace {
+
+void repaint_focus_mark(object *o, const char *fault)
+{
+    switch (o->kind) {
+    case OBJ_EDIT:
+        request_caret_update(o);  // its caret is shown or removed
+        break;
+    case OBJ_CHECKBOX:
+    case OBJ_LIST:
+    case OBJ_BUTTON:
+        mark_object_dirty(o);  // its focus mark is drawn or removed
+        break;
+    default:
+        win_fatal_error(fault);
+    }
+}
+
+}  // namespace
+
+void transfer_focus(object *old_focus, object *new_focus)
+{
+    if (old_focus == new_focus)
+        return;
+    if (old_focus)
+        repaint_focus_mark(old_focus, "transfer_focus 1");
+    if (new_focus)
+        repaint_focus_mark(new_focus, "transfer_focus 2");
+}
+
+int32_t execute_object_click(object *obj, int32_t x, int32_t y)
+{
+    switch (obj->kind) {
+    case OBJ_EDIT:
+        set_clicked_edit_col(obj, x, y);
+        return 0;
+    case OBJ_CHECKBOX:
+        obj->checked = !obj->checked;
+        mark_object_dirty(obj);
+        return 0;
+    case OBJ_BUTTON:
+        return 0;  // get_event presses it
+    case OBJ_LIST:
+        return list_click(obj, x, y);
+    }
+    win_fatal_error("execute_object_click");
+}
+
+void set_clicked_edit_col(object *field, int32_t x, int32_t)
+{
+    char image[EDIT_LENGTH_MAX];
+    edit_display_image(field, image);
+    oem_to_ansi(image, image, field->text_length);
+
+    EnterCriticalSection(&screen_lock);
+    HDC dc = GetDC(main_window);
+    char face[FONT_FACE_MAX + 1];
+    font_face_name(field->font.face, face);
+    HFONT font = create_font(face, field->font.height, field->font.style);
+    HGDIOBJ old = SelectObject(dc, font);
+    // The text starts 4 pixels inside the field. A click on the left half of a
+    // character puts the caret before it, on the right half after it.
+    int32_t col = field->scroll_x, left = 4;
+    while (col < field->text_length) {
+        SIZE s = {0, 0};
+        GetTextExtentPoint32A(dc, image + col, 1, &s);
+        int32_t right = left + s.cx;
+        if (x <= (left + right) / 2)
+            break;
+        col++;
+        left = right;
+    }
+    field->cursor_col = col;
+    update_scroll_x(field);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(main_window, dc);
+    LeaveCriticalSection(&screen_lock);
+    request_caret_update(field);
+}
+
+void press_button(object *button)
+{
+    button->pressed = 1;
+    mark_object_dirty(button);
+    flush_repaints();
+    // The pressed look is on the screen before anything else happens.
+    while (!painted)
+        Sleep(0);
+    wait_buttons_up();
+}
+
+void wait_buttons_up(void)
+{
+    for (;;) {
+        EnterCriticalSection(&input_lock);
+        bool down = input_state.left || input_state.right;
+        LeaveCriticalSection(&input_lock);
+        if (!down)
+            return;
+        wait_for_wakeup(WAIT_MOUSE, 0);
+    }
+}
+
+void release_buttons(void)
+{
+    screen *s = screen_top;
+    if (!s)
+        return;
+    bool any = false;
+    object *o = s->first_object;
+    for (int32_t i = 0; i < s->object_count; i++, o = o->next)
+        if (o->kind == OBJ_BUTTON && o->pressed)
+            any = true;
+    if (!any)
+        return;
+    wait_buttons_up();
+    o = s->first_object;
+    for (int32_t i = 0; i < s->object_count; i++, o = o->next) {
+        if (o->kind == OBJ_BUTTON && o->pressed) {
+            o->pressed = 0;
+            mark_object_dirty(o);
+        }
+    }
+    flush_repaints();
+}
+
+void set_caret(int32_t x, int32_t y, int32_t height)
+{
+    caret_x = x;
+    caret_y = y;
+    caret_wanted_height = height;
+    caret_wanted = 1;
+    sync_caret();
+}
+
+void sync_caret(void)
+{
+    if (!window_focused || !caret_wanted)
+        return;
+    // Made lazily, and made again only when its height changes.
+    if (caret_wanted_height != caret_height) {
+        CreateCaret(main_window, nullptr, 2 * GetSystemMetrics(SM_CXBORDER), caret_wanted_height);
+        caret_height = caret_wanted_height;
+        caret_shown = 0;
+    }
+    SetCaretPos(caret_x, caret_y);
+    if (!caret_shown) {
+        ShowCaret(main_window);
+        caret_shown = 1;
+    }
+}
+
+void hide_caret(void)
+{
+    caret_wanted = 0;
+    if (caret_shown) {
+        HideCaret(main_window);
+        caret_shown = 0;
+    }
+}

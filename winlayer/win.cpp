@@ -1,0 +1,510 @@
+// Screens, fonts and the objects on them: the application's calls that build screens,
+// with every check that guards them, and the helpers that measure and release them.
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "log.h"
+#include "termw32.h"
+#include "win_internal.h"
+
+font_spec current_font = {"MS Sans Serif", 12, 0, 0};
+screen *screen_top;
+int32_t client_x_size, client_y_size;
+
+namespace {
+
+enum { MESSAGE_MAX = 256 };
+
+[[noreturn]] void fatal_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+void fatal_format(const char *format, ...)
+{
+    char text[MESSAGE_MAX];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    win_fatal_error(text);
+}
+
+bool is_focusable(int32_t kind)
+{
+    return kind != OBJ_TEXT && kind != OBJ_BITMAP;
+}
+
+void *allocate(size_t size, const char *failure)
+{
+    void *p = calloc(1, size);
+    if (!p)
+        win_fatal_error(failure);
+    return p;
+}
+
+// The bottom screen is the window: place, size and title it.
+void place_window(screen *s, int32_t x, int32_t y, int32_t x_size, int32_t y_size)
+{
+    if (x_size <= 0 || y_size <= 0)
+        get_work_area(&x, &y, &x_size, &y_size);
+    char caption[WINDOW_TITLE_MAX + 1];
+    int n = GetWindowTextA(main_window, caption, sizeof caption);
+    caption[n < 0 ? 0 : n] = 0;
+    if (strncmp(caption, s->title, WINDOW_TITLE_MAX) != 0)
+        SetWindowTextA(main_window, s->title);
+    if (x_size < GetSystemMetrics(SM_CXMIN))
+        x_size = GetSystemMetrics(SM_CXMIN);
+    if (y_size < GetSystemMetrics(SM_CYMIN))
+        y_size = GetSystemMetrics(SM_CYMIN);
+    set_window_size(x_size, y_size);
+    MoveWindow(main_window, x, y, x_size, y_size, TRUE);
+    int32_t border = GetSystemMetrics(SM_CXPADDEDBORDER);
+    client_x_size = x_size - 2 * (border + GetSystemMetrics(SM_CXSIZEFRAME));
+    client_y_size = y_size - 2 * (border + GetSystemMetrics(SM_CYSIZEFRAME)) -
+                    GetSystemMetrics(SM_CYCAPTION);
+    s->x_size = s->x_resolution = client_x_size;
+    s->y_size = s->y_resolution = client_y_size;
+    add_repaint_rect({0, 0, client_x_size, client_y_size});
+}
+
+void place_nested(screen *s, int32_t x, int32_t y, int32_t x_size, int32_t y_size)
+{
+    // Checked against the window's client area, whatever screens lie below.
+    if (!(x >= 0 && y >= 0 && x_size >= 0 && y_size >= 0 && x + x_size <= client_x_size &&
+          y + y_size <= client_y_size))
+        win_fatal_error("bad coordinates");
+    s->x = x;
+    s->y = y;
+    s->x_size = x_size;
+    s->y_size = y_size;
+    s->title_height = current_font.height + 4;
+    s->origin_x = x + 2;
+    s->origin_y = y + s->title_height + 2;
+    s->x_resolution = x_size - 4;
+    s->y_resolution = y_size - s->title_height - 4;
+    add_repaint_rect({x, y, x + x_size, y + y_size});
+}
+
+// The first steps of every creation call: the call's name, a screen, the geometry.
+void begin_object(const char *call, const object *o, int32_t min_size)
+{
+    current_call = call;
+    require_screen();
+    check_geometry(o, min_size, min_size);
+}
+
+void finish_object(const object *filled)
+{
+    check_collision(filled);
+    allocate_and_append_new_object(filled);
+}
+
+object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
+                  int32_t id)
+{
+    object o = {};
+    o.kind = kind;
+    o.x = x;
+    o.y = y;
+    o.x_size = x_size;
+    o.y_size = y_size;
+    o.id = id;
+    o.font = current_font;
+    return o;
+}
+
+void release_bitmap(object *o)
+{
+    EnterCriticalSection(&screen_lock);
+    SelectObject(o->bitmap_dc, o->old_bitmap);
+    DeleteDC(o->bitmap_dc);
+    bool deleted = DeleteObject(o->bitmap) != 0;
+    LeaveCriticalSection(&screen_lock);
+    if (!deleted)
+        MessageBoxA(main_window, "error: unable to free bitmap", "win", MB_ICONWARNING | MB_OK);
+}
+
+}  // namespace
+
+void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size)
+{
+    int32_t w = screen_top->x_resolution, h = screen_top->y_resolution;
+    if (o->x < 0 || o->x >= w)
+        fatal_format("object %d : illegal x coordinate %d  (%d .. %d)", o->id, o->x, 0, w - 1);
+    if (o->y < 0 || o->y >= h)
+        fatal_format("object %d : illegal y coordinate %d  (%d .. %d)", o->id, o->y, 0, h - 1);
+    if (o->x_size < min_x_size || o->x + o->x_size > w)
+        fatal_format("object %d : illegal x_size parameter %d  (%d .. %d)", o->id, o->x_size,
+                     min_x_size, w - o->x);
+    if (o->y_size < min_y_size || o->y + o->y_size > h)
+        fatal_format("object %d : illegal y_size parameter %d  (%d .. %d)", o->id, o->y_size,
+                     min_y_size, h - o->y);
+}
+
+void check_id(int32_t id)
+{
+    if (id < 1)
+        win_fatal_error("object id must be >= 1");
+    object *o = screen_top->first_object;
+    for (int32_t i = 0; i < screen_top->object_count; i++, o = o->next)
+        if (o->id == id)
+            fatal_format("object id %d is not unique", id);
+}
+
+void check_collision(const object *n)
+{
+    object *o = screen_top->first_object;
+    for (int32_t i = 0; i < screen_top->object_count; i++, o = o->next) {
+        if (o->hidden)
+            continue;
+        // Objects that only share an edge do not collide.
+        if (n->x < o->x + o->x_size && n->y < o->y + o->y_size && o->x < n->x + n->x_size &&
+            o->y < n->y + n->y_size)
+            fatal_format("object %d (x=%d,y=%d,dx=%d,dy=%d) collides with object %d "
+                         "(x=%d,y=%d,dx=%d,dy=%d)",
+                         n->id, n->x, n->y, n->x_size, n->y_size, o->id, o->x, o->y, o->x_size,
+                         o->y_size);
+    }
+}
+
+object *find_object(int32_t id)
+{
+    if (id < 1)
+        fatal_format("object id %d must be >= 1", id);
+    object *o = screen_top->first_object;
+    for (int32_t i = 0; i < screen_top->object_count; i++, o = o->next)
+        if (o->id == id)
+            return o;
+    fatal_format("object id %d was not found", id);
+}
+
+char *copy_string(const char *text)
+{
+    size_t n = strlen(text) + 1;
+    char *copy = (char *)malloc(n);
+    if (!copy)
+        win_fatal_error("out of heap space");
+    memcpy(copy, text, n);
+    return copy;
+}
+
+void allocate_and_append_new_object(const object *filled)
+{
+    object *o = (object *)malloc(sizeof *o);
+    if (!o)
+        win_fatal_error("allocate_and_append_new_object() : out of heap space");
+    *o = *filled;
+    screen *s = screen_top;
+    EnterCriticalSection(&screen_lock);
+    if (!s->first_object) {
+        o->prev = o->next = o;
+        s->first_object = o;
+    } else {
+        object *last = s->first_object->prev;
+        o->prev = last;
+        o->next = s->first_object;
+        last->next = o;
+        s->first_object->prev = o;
+    }
+    s->object_count++;
+    if (is_focusable(o->kind)) {
+        s->focusable_count++;
+        if (!s->focus)
+            s->focus = o;
+    }
+    LeaveCriticalSection(&screen_lock);
+}
+
+char strip_hotkey(const char *label, char *out)
+{
+    char hotkey = 0;
+    size_t n = 0;
+    for (size_t i = 0; label[i]; i++) {
+        if (label[i] != '&') {
+            out[n++] = label[i];
+            continue;
+        }
+        char next = label[i + 1];
+        if (next == 0) {
+            hotkey = 0;  // a marker at the very end marks nothing
+            break;
+        }
+        // "&&" is a plain "&"; any other marked character is the hotkey, the last wins.
+        if (next != '&')
+            hotkey = next;
+        out[n++] = next;
+        i++;
+    }
+    out[n] = 0;
+    return hotkey;
+}
+
+void set_font(const char *face, int32_t font_height)
+{
+    current_call = "set_font()";
+    if ((uint32_t)font_height < 1)
+        fatal_format("font_height %d must be >= 1", font_height);
+    memset(current_font.face, 0, sizeof current_font.face);
+    strncpy(current_font.face, face, FONT_FACE_MAX);
+    current_font.height = font_height;
+}
+
+void create_screen(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *title)
+{
+    current_call = "create_screen()";
+    screen *s = (screen *)allocate(sizeof *s, "out of heap space");
+    s->title = copy_string(title);
+    oem_to_ansi_string(s->title, s->title);
+    if (!screen_top)
+        place_window(s, x, y, x_size, y_size);
+    else
+        place_nested(s, x, y, x_size, y_size);
+    s->title_font = s->saved_font = current_font;
+    EnterCriticalSection(&screen_lock);
+    s->next = screen_top;
+    screen_top = s;
+    LeaveCriticalSection(&screen_lock);
+}
+
+void get_screen_resolution(int32_t *x_resolution, int32_t *y_resolution)
+{
+    current_call = "get_screen_resolution()";
+    require_screen();
+    *x_resolution = screen_top->x_resolution;
+    *y_resolution = screen_top->y_resolution;
+}
+
+void create_text(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t id)
+{
+    object o = new_object(OBJ_TEXT, x, y, x_size, y_size, id);
+    begin_object("create_text()", &o, 1);
+    if (y_size < current_font.height)
+        win_fatal_error("y_size is too small");
+    check_id(id);
+    finish_object(&o);
+    mark_object_dirty(&o);
+}
+
+void text_put(const char *text, int32_t id)
+{
+    current_call = "text_put()";
+    require_screen();
+    object *o = find_object(id);
+    if (o->kind != OBJ_TEXT)
+        fatal_format("object id %d does not denote a text", id);
+    // Copied before the lock is taken, so that a fatal error never leaves it held.
+    char *copy = copy_string(text);
+    EnterCriticalSection(&screen_lock);
+    free(o->text);
+    o->text = copy;
+    LeaveCriticalSection(&screen_lock);
+    mark_object_dirty(o);
+}
+
+void create_edit(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t length,
+                 int32_t id)
+{
+    object o = new_object(OBJ_EDIT, x, y, x_size, y_size, id);
+    begin_object("create_edit()", &o, 5);
+    if (y_size < current_font.height + 4)
+        win_fatal_error("y_size is too small");
+    if (length < 1 || length > EDIT_LENGTH_MAX)
+        win_fatal_error("'length' must be in 1 .. 512");
+    check_id(id);
+    o.length = length;
+    o.insert_mode = 1;
+    check_collision(&o);
+    o.buffer = (char *)malloc((size_t)length);
+    if (!o.buffer)
+        win_fatal_error("out of heap space");
+    allocate_and_append_new_object(&o);
+    mark_object_dirty(&o);
+}
+
+void edit_get(char *buffer, int32_t buffer_size, int32_t id)
+{
+    current_call = "edit_get() / edit_get2()";
+    require_screen();
+    object *o = find_object(id);
+    if (o->kind != OBJ_EDIT)
+        fatal_format("object id %d does not denote an edit field", id);
+    // The capacity decides, not the text held: a caller's buffer fits every text.
+    if (buffer_size < o->length + 1)
+        win_fatal_error("buffer_size is too small");
+    memset(buffer, 0, (size_t)buffer_size);
+    memcpy(buffer, o->buffer, (size_t)o->text_length);
+}
+
+void create_button(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *label,
+                   int32_t id)
+{
+    object o = new_object(OBJ_BUTTON, x, y, x_size, y_size, id);
+    begin_object("create_button()", &o, 5);
+    if (y_size < current_font.height + 4)
+        win_fatal_error("y_size is too small");
+    check_id(id);
+    char *stripped = (char *)malloc(strlen(label) + 1);
+    if (!stripped)
+        win_fatal_error("out of stack space");
+    o.hotkey = strip_hotkey(label, stripped);
+    check_collision(&o);
+    o.text = stripped;
+    allocate_and_append_new_object(&o);
+    mark_object_dirty(&o);
+}
+
+void close_screen(void)
+{
+    current_call = "close_screen()";
+    require_screen();
+    // No paint pass may show the half-dismantled screen; the next flush lifts this.
+    InterlockedExchange(&painting_suspended, 1);
+    screen *s = screen_top;
+    EnterCriticalSection(&screen_lock);
+    screen_top = s->next;
+    LeaveCriticalSection(&screen_lock);
+    current_font = s->saved_font;
+    free_objects(s->first_object, s->object_count);
+    add_repaint_rect({0, 0, client_x_size, client_y_size});
+    free(s->title);
+    free(s);
+}
+
+void free_objects(object *first, int32_t count)
+{
+    object *o = first;
+    for (int32_t i = 0; i < count; i++) {
+        object *next = o->next;
+        switch (o->kind) {
+        case OBJ_EDIT:
+            free(o->buffer);
+            break;
+        case OBJ_LIST:
+            vm_list_free(&o->records);
+            break;
+        case OBJ_BITMAP:
+            if (o->bitmap_dc)
+                release_bitmap(o);
+            break;
+        case OBJ_TEXT:
+        case OBJ_CHECKBOX:
+        case OBJ_BUTTON:
+            break;
+        default:
+            win_fatal_error("cannot deallocate object");
+        }
+        free(o->text);
+        free(o);
+        o = next;
+    }
+}
+
+void get_display_size(int32_t *width, int32_t *height)
+{
+    if (width)
+        *width = GetSystemMetrics(SM_CXSCREEN);
+    if (height)
+        *height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+void get_work_area(int32_t *left, int32_t *top, int32_t *width, int32_t *height)
+{
+    RECT r;
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
+        r.left = r.top = 0;
+        r.right = GetSystemMetrics(SM_CXSCREEN);
+        r.bottom = GetSystemMetrics(SM_CYSCREEN);
+    }
+    if (left)
+        *left = r.left;
+    if (top)
+        *top = r.top;
+    if (width)
+        *width = r.right - r.left;
+    if (height)
+        *height = r.bottom - r.top;
+}
+
+int32_t text_width_of(const char *text, int32_t length, const font_spec *font)
+{
+    if (length < 0)
+        length = (int32_t)strlen(text);
+    char *ansi = (char *)malloc((size_t)length + 1);
+    if (!ansi)
+        win_fatal_error("text_width_of() : out of stack space");
+    oem_to_ansi(text, ansi, length);
+
+    const char *face = font->face[0] ? font->face : current_font.face;
+    char face_name[FONT_FACE_MAX + 1];
+    font_face_name(face, face_name);
+    int32_t height = font->height != 0 ? font->height : current_font.height;
+
+    int32_t width = height;
+    EnterCriticalSection(&screen_lock);
+    HDC dc = GetDC(main_window);
+    HFONT f = create_font(face_name, height, font->style);
+    if (!f) {
+        log_printf("error: text_width_of() : create_font() failed\n");
+    } else {
+        HGDIOBJ old = SelectObject(dc, f);
+        SIZE size;
+        if (!old || old == HGDI_ERROR)
+            log_printf("error: text_width_of() : SelectObject() failed\n");
+        else if (!GetTextExtentPoint32A(dc, ansi, length, &size))
+            log_printf("error: text_width_of() : GetTextExtentPoint32() failed\n");
+        else
+            width = size.cx;
+        if (old && old != HGDI_ERROR)
+            SelectObject(dc, old);
+        DeleteObject(f);
+    }
+    ReleaseDC(main_window, dc);
+    LeaveCriticalSection(&screen_lock);
+    free(ansi);
+    return width;
+}
+
+int32_t measure_text(const char *text, int32_t length)
+{
+    font_spec f = {};
+    f.style = current_font.style;
+    return text_width_of(text, length, &f);
+}
+
+void edit_display_image(const object *edit, char *image)
+{
+    memset(image, ' ', (size_t)edit->length);
+    memcpy(image, edit->buffer, (size_t)edit->text_length);
+    if (edit->password)
+        for (int32_t i = 0; i < edit->text_length; i++)
+            if (image[i] != ' ')
+                image[i] = '*';
+}
+
+void update_scroll_x(object *edit)
+{
+    // The image stays in the OEM code page: text_width_of converts what it measures.
+    char image[EDIT_LENGTH_MAX];
+    edit_display_image(edit, image);
+    if (edit->cursor_col == edit->scroll_x) {
+        request_caret_update(edit);
+        return;
+    }
+    if (edit->cursor_col < edit->scroll_x) {
+        edit->scroll_x = edit->cursor_col;
+        mark_object_dirty(edit);
+        return;
+    }
+    int32_t room = edit->x_size - 6;
+    auto shown_width = [&] {
+        return text_width_of(image + edit->scroll_x, edit->cursor_col - edit->scroll_x,
+                             &edit->font);
+    };
+    if (shown_width() < room) {
+        request_caret_update(edit);
+        return;
+    }
+    while (edit->scroll_x < edit->cursor_col && shown_width() >= room)
+        edit->scroll_x++;
+    mark_object_dirty(edit);
+}
