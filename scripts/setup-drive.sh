@@ -4,6 +4,8 @@
 #   drive_init PREFIX BIN   the Wine prefix, and the folder holding setup.exe and
 #                           setup_probe.exe (the test helper that looks at the window
 #                           from the Windows side; see tests/setup/setup_probe.cpp)
+#   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
+#                           the user's language (empty: this shell's)
 # Then start_setup, wait_window, focus_setup, press/type, probe, wait_setup_exit and
 # end_setup; each reports a failure on stderr and returns non-zero. Every wait is
 # bounded by drive_bound seconds.
@@ -15,6 +17,7 @@ drive_init() {
     drive_prefix=$(readlink -f "$1")
     drive_bin=$(readlink -f "$2")
     drive_c=$drive_prefix/drive_c
+    drive_locale=
     setup_pid=
     setup_window=
     setup_status=
@@ -33,14 +36,18 @@ seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - f
 # Whether the number $1 is below the number $2.
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
+# Wine's locales need not exist for the C library (Wine reads LC_ALL by itself), so the
+# wrapper's shell warns about them; that warning is dropped.
 wine_run() {
-    "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$@"
+    env ${drive_locale:+LC_ALL="$drive_locale"} \
+        "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$@" \
+        2> >(grep -v 'setlocale: LC_ALL: cannot change locale' >&2)
 }
 
 # The probe's answer with plain line ends; its exit status is the probe's.
 probe() {
     local out status
-    out=$(wine_run "$drive_bin/setup_probe.exe" "$@" </dev/null 2>&1)
+    out=$(wine_run "$drive_bin/setup_probe.exe" "$@" </dev/null)
     status=$?
     [ -z "$out" ] || printf '%s\n' "${out//$'\r'/}"
     return $status

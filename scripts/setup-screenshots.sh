@@ -14,7 +14,7 @@ mkdir -p "$docs" || exit 1
 trap end_setup EXIT
 
 for locale in fr_FR en_US de_DE es_ES; do
-    export LC_ALL=$locale.UTF-8
+    drive_locale=$locale.UTF-8
     lang=${locale%_*}
     start_setup
     wait_window_matching '^Quelmora - Instala' || exit 1

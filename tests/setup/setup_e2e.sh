@@ -1,14 +1,15 @@
 #!/bin/bash
-# setup_e2e.sh CASE PREFIX BIN CLIENT_FILE
+# setup_e2e.sh CASE LOCALE PREFIX BIN CLIENT_FILE
 #
 # One end-to-end case of the real setup.exe under Wine, typed into and clicked with
 # xdotool: the window, the nickname checks and their messages, the installation on
 # disk and its shortcuts, running clients, and the unattended installation. PREFIX is
 # the Wine prefix, BIN the folder of setup.exe, setup_probe.exe and sample_client.exe,
-# CLIENT_FILE the client executable that setup.exe carries. The language is the one of
-# LC_ALL. Without a DISPLAY the case runs on a private Xvfb of its own.
+# CLIENT_FILE the client executable that setup.exe carries. The Windows programs run
+# with LC_ALL=LOCALE, from which Wine takes the user's language. Without a DISPLAY the
+# case runs on a private Xvfb of its own.
 set -u
-case_name=$1 prefix=$2 bin=$3 client_file=$4
+case_name=$1 locale=$2 prefix=$3 bin=$4 client_file=$5
 here=$(dirname "$(readlink -f "$0")")
 scripts=$here/../../scripts
 if [ -z "${DISPLAY:-}" ]; then
@@ -16,6 +17,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 . "$scripts/setup-drive.sh"
 drive_init "$prefix" "$bin"
+drive_locale=$locale
 
 fail() {
     echo "FAIL: $*"
@@ -25,8 +27,8 @@ expect_eq() {
     [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"
 }
 
-# The window title and the language index of the first-run file, by LC_ALL.
-case ${LC_ALL:-} in
+# The window title and the language index of the first-run file.
+case $locale in
 fr*) title="Quelmora - Installation" language=0 ;;
 de*) title="Quelmora - Installation" language=2 ;;
 es*) title="Quelmora - Instalacion" language=3 ;;
@@ -83,21 +85,30 @@ open_dialog() {
     focus_setup || fail "cannot focus the dialog"
 }
 
-# Waits for the box of a situation (see setup_probe box), and dismisses it with $1.
-dismiss_box() {
+# Waits for the box of a situation (see setup_probe box) and presses the key $1.
+press_on_box() {
     local key=$1
     shift
     local seen
     seen=$(probe box "$@") || fail "no box for $*: $seen"
     xdotool key "$key"
-    seen=$(probe no-box) || fail "the box for $* stayed after $key"
 }
 
-# Types a nickname and asks for the check in the way given: Return, Tab or a click on
-# the continue button (160 x 32 at 280, 236 in the client area).
+# The same for a box after which the dialog asks again: the box goes away.
+dismiss_box() {
+    press_on_box "$@"
+    local seen
+    seen=$(probe no-box) || fail "the box for ${*:2} stayed after $1"
+}
+
+# Types a nickname, sees it in the field ($3, what the field holds, if not all of it)
+# and asks for the check in the way given: Return, Tab or a click on the continue
+# button (160 x 32 at 280, 236 in the client area).
 enter_nickname() {
-    local nick=$1 how=$2
+    local nick=$1 how=$2 shown=${3:-$1}
     xdotool type --delay 30 -- "$nick"
+    local seen
+    seen=$(probe dialog "$shown") || fail "$seen"
     case $how in
     enter) xdotool key Return ;;
     tab) xdotool key Tab ;;
@@ -120,8 +131,8 @@ install_through_dialog() {
     local nick=$1 how=$2 installed=${3:-$1}
     remove "$installed"
     open_dialog
-    enter_nickname "$nick" "$how"
-    dismiss_box Return success "$installed"
+    enter_nickname "$nick" "$how" "$installed"
+    press_on_box Return success "$installed"
     expect_exit 0
     check_installed "$installed" "$language"
     remove "$installed"
@@ -151,7 +162,7 @@ language)
     # Where the window stands, its title, and an installation in the language of
     # LC_ALL; in English through a click on the button.
     [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "the display is not 1024 x 768"
-    nick=t$language-$(printf %s "${LC_ALL:-xx}" | cut -c1-2)
+    nick=t$language-${locale:0:2}
     how=enter
     [ "$language" = 1 ] && how=click
     remove "$nick"
@@ -160,7 +171,7 @@ language)
     window=$(probe window) || fail "$window"
     expect_eq "$(echo "$window" | cut -d' ' -f1-5)" "window 137 109 750 550" "window place"
     enter_nickname "$nick" "$how"
-    dismiss_box Return success "$nick"
+    press_on_box Return success "$nick"
     expect_exit 0
     check_installed "$nick" "$language"
     remove "$nick"
@@ -179,17 +190,26 @@ refusals)
     # it, and nothing was created. The accented letter is typed as its key.
     before=$(leftovers)
     open_dialog
-    for bad in "a b" "ren:eacute" "b.b" "a+b"; do
+    for bad in "a b" "b.b" "a+b" "ren:eacute"; do
         xdotool key End && xdotool key --repeat 8 BackSpace
         xdotool type -- "${bad%%:*}"
-        case $bad in *:*) xdotool key "${bad#*:}" ;; esac
+        case $bad in
+        *:*) xdotool key "${bad#*:}" ;;
+        *) seen=$(probe dialog "$bad") || fail "$seen" ;;
+        esac
         xdotool key Return
         dismiss_box Return character
-        xdotool key Tab  # back from the button into the field
+        case $bad in
+        *:*) ;;
+        *) seen=$(probe dialog "$bad") || fail "after the box: $seen" ;;
+        esac
+        xdotool key Tab  # from the button back into the field
     done
     xdotool key End && xdotool key --repeat 8 BackSpace
+    seen=$(probe dialog) || fail "$seen"
     xdotool key Return
     dismiss_box Escape empty
+    seen=$(probe dialog) || fail "after the box: $seen"
     xdotool key Escape
     expect_exit 0
     expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
@@ -199,7 +219,7 @@ running-client)
     start_client t-run
     open_dialog
     enter_nickname t-run enter
-    dismiss_box Return success t-run
+    press_on_box Return success t-run
     expect_exit 0
     check_installed t-run "$language"
     [ -z "$(visible_client t-run)" ] || fail "the running client was not closed"
@@ -211,7 +231,7 @@ stubborn-client)
     start_client t-stay --ignore-close
     open_dialog
     enter_nickname t-stay enter
-    dismiss_box Return failure 8
+    press_on_box Return failure 8
     expect_exit 0
     cmp -s "$drive_c/chat.t-stay/chat.exe" "$bin/sample_client.exe" || fail "chat.exe was changed"
     probe end-client "$client_pid" >/dev/null

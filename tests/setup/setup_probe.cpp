@@ -1,10 +1,11 @@
 // The Windows side of the setup program's end-to-end tests, run under Wine beside the
-// setup.exe that xdotool drives: where its window stands, whether the message box that
-// a situation calls for is on the screen (found by its navy title bar, placed and sized
-// as the message's texts in Tahoma 24 demand), what the installation's shortcuts point
-// to, running clients, and the resources of the exe.
+// setup.exe that xdotool drives: where its window stands, whether it shows the dialog
+// or the message box that a situation calls for (every text and the box's title bar
+// compared with the screen, see screen_check.h), what the installation's shortcuts
+// point to, running clients, and the resources of the exe.
 //
 //   setup_probe window                   the setup window: "window L T W H client X Y W H"
+//   setup_probe dialog [NICKNAME]        waits until the dialog shows, NICKNAME in its field
 //   setup_probe box KIND [ARG]           waits until the box of KIND is shown: empty,
 //                                        character, failure N, success NICKNAME
 //   setup_probe no-box                   waits until no box is shown
@@ -33,26 +34,16 @@
 
 #include "install_helpers.h"
 #include "itransl.h"
+#include "screen_check.h"
 #include "shell.h"
 
 namespace {
 
 enum {
-    FONT_HEIGHT = 24,     // the setup program's font, Tahoma 24
-    WAIT_MS = 30000,      // bound of every wait
+    WAIT_MS = 30000,  // bound of every wait
     POLL_MS = 20,
     SETTLE_MS = 150,
-    NAVY = 0x000080,      // title bars of message boxes, as 0xRRGGBB
 };
-
-struct Box {
-    int32_t x, y, width, height;  // in the window's client area
-};
-
-bool operator==(const Box &a, const Box &b)
-{
-    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
 
 std::string ansi(const char *oem)
 {
@@ -67,117 +58,7 @@ HWND setup_window()
     return FindWindowA("C", ansi(itransl_sentence(0)).c_str());
 }
 
-// ---- The message box that a situation shows, and the one on the screen ----
-
-int32_t text_width(HDC dc, const std::string &text)
-{
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size);
-    return size.cx;
-}
-
-// The rectangle of the box's navy title bar for a message in a client area of
-// client_width x client_height: the box is as wide as its widest text line, its title
-// or its button label (each of the last two with 12 pixels to spare), plus 12; it is
-// (lines + 5) font heights + 17 high and centred; its title bar lies 2 pixels inside
-// its frame and is the font height + 4 high.
-Box title_bar(const std::string &title, const std::string &text, const std::string &label,
-              int32_t client_width, int32_t client_height)
-{
-    HDC dc = GetDC(nullptr);
-    HFONT font = CreateFontA(FONT_HEIGHT, 0, 0, 0, 0, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
-    HGDIOBJ old = SelectObject(dc, font);
-    int32_t widest = 0, lines = 0;
-    for (size_t start = 0;; lines++) {
-        size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
-        widest = std::max(widest, text_width(dc, line));
-        if (end == std::string::npos) {
-            lines++;
-            break;
-        }
-        start = end + 1;
-    }
-    int32_t width = std::max(widest, std::max(text_width(dc, title) + 12,
-                                              text_width(dc, label) + 12)) + 12;
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(nullptr, dc);
-    int32_t height = (lines + 5) * FONT_HEIGHT + 17;
-    width = std::min(width, client_width);
-    height = std::min(height, client_height);
-    int32_t x = client_width / 2 - width / 2, y = client_height / 2 - height / 2;
-    return Box{x + 2, y + 2, width - 4, FONT_HEIGHT + 4};
-}
-
-// The window's client area as the screen shows it, 0xRRGGBB by rows; false when the
-// window is gone.
-bool capture_client(HWND window, std::vector<uint32_t> *pixels, int32_t *width)
-{
-    RECT client;
-    POINT origin = {0, 0};
-    if (!GetClientRect(window, &client) || !ClientToScreen(window, &origin))
-        return false;
-    int32_t w = client.right, h = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-        const uint32_t *p = (const uint32_t *)bits;
-        pixels->assign(p, p + (size_t)w * h);
-        for (uint32_t &pixel : *pixels)
-            pixel &= 0xFFFFFF;
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    *width = w;
-    return bitmap != nullptr;
-}
-
-// The bounding box of the navy pixels in the window's client area; false when there
-// are none.
-bool navy_on_screen(HWND window, Box *found)
-{
-    std::vector<uint32_t> pixels;
-    int32_t w = 0;
-    if (!capture_client(window, &pixels, &w) || w == 0)
-        return false;
-    int32_t h = (int32_t)(pixels.size() / w);
-    int32_t left = w, top = h, right = -1, bottom = -1;
-    for (int32_t y = 0; y < h; y++) {
-        for (int32_t x = 0; x < w; x++) {
-            if (pixels[(size_t)y * w + x] != NAVY)
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
-        return false;
-    *found = Box{left, top, right - left + 1, bottom - top + 1};
-    return true;
-}
-
-void print_box(const char *what, const Box &b)
-{
-    printf("%s %dx%d+%d+%d\n", what, (int)b.width, (int)b.height, (int)b.x, (int)b.y);
-}
+// ---- What the window shows ----
 
 // The texts of the box for a situation, as the setup dialog shows them.
 bool box_texts(const char *kind, const char *arg, std::string *title, std::string *text,
@@ -203,39 +84,50 @@ bool box_texts(const char *kind, const char *arg, std::string *title, std::strin
     return true;
 }
 
+// Waits until the window shows the layout that make_layout gives for its client size.
+template <typename MakeLayout> int wait_for_layout(const char *what, MakeLayout make_layout)
+{
+    std::string difference = "no setup window";
+    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(POLL_MS)) {
+        HWND window = setup_window();
+        Picture picture;
+        if (!window || !capture_client(window, &picture))
+            continue;
+        difference = compare_layout(picture, make_layout(picture.width, picture.height));
+        if (difference.empty()) {
+            printf("%s shown\n", what);
+            return 0;
+        }
+    }
+    printf("%s not shown: %s\n", what, difference.c_str());
+    return 1;
+}
+
+int wait_dialog(const char *nickname)
+{
+    std::string prompt = ansi(itransl_sentence(3)), label = ansi(itransl_sentence(4));
+    return wait_for_layout("dialog", [&](int32_t, int32_t) {
+        return dialog_layout(prompt, label, nickname);
+    });
+}
+
 int wait_box(const char *kind, const char *arg)
 {
     std::string title, text, label;
     if (!box_texts(kind, arg, &title, &text, &label))
         return 2;
-    Box expected = {0, 0, 0, 0}, seen = {0, 0, 0, 0};
-    bool any = false;
-    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(POLL_MS)) {
-        HWND window = setup_window();
-        RECT client;
-        if (!window || !GetClientRect(window, &client))
-            continue;
-        expected = title_bar(title, text, label, client.right, client.bottom);
-        any = navy_on_screen(window, &seen);
-        if (any && seen == expected) {
-            print_box("box", seen);
-            return 0;
-        }
-    }
-    print_box("expected", expected);
-    if (any)
-        print_box("seen", seen);
-    else
-        printf("seen no box\n");
-    return 1;
+    return wait_for_layout("box", [&](int32_t width, int32_t height) {
+        return box_layout(title, text, label, width, height);
+    });
 }
 
 int wait_no_box()
 {
-    Box seen;
+    Area seen;
     for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(POLL_MS)) {
         HWND window = setup_window();
-        if (window && !navy_on_screen(window, &seen)) {
+        Picture picture;
+        if (window && capture_client(window, &picture) && !find_navy(picture, &seen)) {
             printf("no box\n");
             return 0;
         }
@@ -248,17 +140,16 @@ int wait_no_box()
 // typed has been drawn (the caret blinks more slowly than that).
 int wait_settled()
 {
-    std::vector<uint32_t> last, now;
-    int32_t w = 0;
+    Picture last, now;
     for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(SETTLE_MS)) {
         HWND window = setup_window();
-        if (!window || !capture_client(window, &now, &w))
+        if (!window || !capture_client(window, &now))
             continue;
-        if (!last.empty() && now == last) {
+        if (!last.pixels.empty() && now.pixels == last.pixels) {
             printf("settled\n");
             return 0;
         }
-        last.swap(now);
+        std::swap(last, now);
     }
     printf("the window keeps changing\n");
     return 1;
@@ -450,6 +341,8 @@ int main(int argc, char **argv)
     int status = 2;
     if (command == "window")
         status = print_window();
+    else if (command == "dialog")
+        status = wait_dialog(arg ? arg : "");
     else if (command == "box" && arg)
         status = wait_box(arg, argc > 3 ? argv[3] : nullptr);
     else if (command == "no-box")
