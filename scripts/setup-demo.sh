@@ -16,7 +16,7 @@ trap end_setup EXIT
 
 start_setup
 # The title in any of the four languages.
-wait_window_matching '^Quelmora - Instala' || exit 1
+wait_window_matching '^Quelmora - Instal' || exit 1
 echo "setup.exe: its window showed ${setup_visible_after} s after the start"
 focus_setup || exit 1
 xdotool type --delay 30 "$nick"

@@ -17,7 +17,7 @@ for locale in fr_FR en_US de_DE es_ES; do
     drive_locale=$locale.UTF-8
     lang=${locale%_*}
     start_setup
-    wait_window_matching '^Quelmora - Instala' || exit 1
+    wait_window_matching '^Quelmora - Instal' || exit 1
     focus_setup || exit 1
     xdotool type --delay 30 "$nick"
     probe settled >/dev/null
