@@ -182,16 +182,17 @@ bool find_navy(const Picture &picture, Area *found)
 
 // The prompt at 120, 100 (240 x 24), the field at 360, 100 (160 x 28) whose text stands
 // 4 pixels in and is centred in height by the height of "A", the button at 280, 236
-// (160 x 32).
+// (160 x 32), whose label moves one pixel right and down while it is pressed.
 Layout dialog_layout(const std::string &prompt, const std::string &label,
-                     const std::string &nickname)
+                     const std::string &nickname, bool pressed)
 {
     Layout layout = {};
     layout.spots.push_back(Spot{prompt, 120, 100, RECT{120, 100, 360, 124}, black, light_grey});
     int32_t a = extent("A").cy;
     layout.spots.push_back(
         Spot{nickname, 364, 100 + 28 / 2 - a / 2, RECT{362, 102, 518, 126}, black, white});
-    layout.spots.push_back(button_label(label, 280, 236, 160, 32));
+    int32_t s = pressed ? 1 : 0;
+    layout.spots.push_back(button_label(label, 280 + s, 236 + s, 160, 32));
     return layout;
 }
 

@@ -45,9 +45,9 @@ struct Layout {
     std::vector<Spot> spots;
 };
 
-// The setup dialog holding `nickname` in its field.
+// The setup dialog holding `nickname` in its field, its button drawn pressed or not.
 Layout dialog_layout(const std::string &prompt, const std::string &button_label,
-                     const std::string &nickname);
+                     const std::string &nickname, bool pressed);
 // A message box over a client area of client_width x client_height.
 Layout box_layout(const std::string &title, const std::string &text,
                   const std::string &button_label, int32_t client_width,

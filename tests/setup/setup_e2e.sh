@@ -113,10 +113,16 @@ enter_nickname() {
     enter) xdotool key Return ;;
     tab) xdotool key Tab ;;
     click)
+        # The win layer looks at the mouse button's state rather than queueing clicks,
+        # so the button is held until the dialog shows it pressed, as a hand would.
         local window
         window=$(probe window) || fail "$window"
         read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
-        xdotool mousemove $((cx + 360)) $((cy + 252)) click 1
+        xdotool mousemove $((cx + 360)) $((cy + 252)) mousedown 1
+        seen=$(probe dialog "$shown" pressed)
+        local pressed=$?
+        xdotool mouseup 1
+        [ $pressed = 0 ] || fail "the button was not drawn pressed: $seen"
         ;;
     esac
 }

@@ -5,7 +5,9 @@
 // point to, running clients, and the resources of the exe.
 //
 //   setup_probe window                   the setup window: "window L T W H client X Y W H"
-//   setup_probe dialog [NICKNAME]        waits until the dialog shows, NICKNAME in its field
+//   setup_probe dialog [NICKNAME [pressed]]
+//                                        waits until the dialog shows, NICKNAME in its
+//                                        field, its button pressed if asked
 //   setup_probe box KIND [ARG]           waits until the box of KIND is shown: empty,
 //                                        character, failure N, success NICKNAME
 //   setup_probe no-box                   waits until no box is shown
@@ -103,11 +105,11 @@ template <typename MakeLayout> int wait_for_layout(const char *what, MakeLayout 
     return 1;
 }
 
-int wait_dialog(const char *nickname)
+int wait_dialog(const char *nickname, bool pressed)
 {
     std::string prompt = ansi(itransl_sentence(3)), label = ansi(itransl_sentence(4));
     return wait_for_layout("dialog", [&](int32_t, int32_t) {
-        return dialog_layout(prompt, label, nickname);
+        return dialog_layout(prompt, label, nickname, pressed);
     });
 }
 
@@ -342,7 +344,7 @@ int main(int argc, char **argv)
     if (command == "window")
         status = print_window();
     else if (command == "dialog")
-        status = wait_dialog(arg ? arg : "");
+        status = wait_dialog(arg ? arg : "", argc > 3 && strcmp(argv[3], "pressed") == 0);
     else if (command == "box" && arg)
         status = wait_box(arg, argc > 3 ? argv[3] : nullptr);
     else if (command == "no-box")
