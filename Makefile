@@ -2,16 +2,23 @@
 #   build/host       native g++, portable parts, fast tests, benchmarks
 #   build/host-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/win32      32-bit Windows exes (mingw-w64), tests run under Wine
-# `make test` and `make run` first install whatever is missing (scripts/deps.sh).
+# `make test`, `make run`, `make screenshots`, `make bench` and `make fuzz` first install
+# whatever is missing (scripts/deps.sh).
 
 CMAKE ?= cmake
 # Where the chat client that the setup program carries comes from (optional).
 CHAT_CLIENT_EXE ?=
 
+# The host trees' compiler, named rather than whichever `cc`/`c++` is active (on a
+# machine without g++ that would be clang, whose sanitizer runtime may be missing).
+HOST_CC ?= gcc
+HOST_CXX ?= g++
+
 TREES := host host-asan win32
 COMMON := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
-OPTS_host :=
-OPTS_host-asan := -DCHAT_SANITIZE=ON
+HOST_COMPILER := -DCMAKE_C_COMPILER=$(HOST_CC) -DCMAKE_CXX_COMPILER=$(HOST_CXX)
+OPTS_host := $(HOST_COMPILER)
+OPTS_host-asan := $(HOST_COMPILER) -DCHAT_SANITIZE=ON
 OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
@@ -55,7 +62,7 @@ screenshots: deps
 	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
 		scripts/setup-screenshots.sh build/win32/wineprefix build/win32/bin docs
 
-bench:
+bench: deps
 	@$(MAKE) --no-print-directory build
 	@if [ -x build/host/bin/codec_bench ]; then \
 		build/host/bin/codec_bench; \

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include "client_image.h"
 #include "crc32.h"
@@ -19,12 +20,6 @@
 namespace {
 
 enum {
-    OUTCOME_CANNOT_CREATE = 8,
-    OUTCOME_NO_MEMORY = 10,
-    OUTCOME_CANNOT_WRITE = 11,
-    OUTCOME_NO_DESKTOP = 12,
-    OUTCOME_DESKTOP_SHORTCUT = 13,
-    OUTCOME_SUCCESS = 14,
     DIRECTORY_BUFFER = 128,
     FOLDER_BUFFER = 512,
     RETRY_SECONDS = 3,
@@ -104,14 +99,42 @@ int make_shortcut(const char *folder_name, const char *nickname, const char *tar
 
 }  // namespace
 
+char *windows_directory(char *buffer, UINT capacity)
+{
+    // The answer is the length without the terminator when the directory fitted, and
+    // the room it needs, terminator included, when it did not.
+    UINT n = GetWindowsDirectoryA(buffer, capacity);
+    if (n == 0)
+        return nullptr;
+    if (n < capacity)
+        return buffer;
+    char *fitting = (char *)malloc(n);
+    if (!fitting)
+        return nullptr;
+    UINT m = GetWindowsDirectoryA(fitting, n);
+    if (m == 0 || m >= n) {
+        free(fitting);
+        return nullptr;
+    }
+    return fitting;
+}
+
 int install_client(const char *nickname, int32_t language)
+{
+    char buffer[DIRECTORY_BUFFER];
+    char *windows = windows_directory(buffer, sizeof buffer);
+    // Without an answer from the system, the usual drive.
+    int outcome = install_client_for(windows ? windows : "C:", nickname, language);
+    if (windows != buffer)
+        free(windows);
+    return outcome;
+}
+
+int install_client_for(const char *windows_dir, const char *nickname, int32_t language)
 {
     // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
     char directory[DIRECTORY_BUFFER];
-    UINT n = GetWindowsDirectoryA(directory, DIRECTORY_BUFFER);
-    if (n < 2 || n >= DIRECTORY_BUFFER)
-        strcpy(directory, "C:");
-    snprintf(directory + 2, sizeof directory - 2, "\\chat.%s", nickname);
+    snprintf(directory, sizeof directory, "%.2s\\chat.%s", windows_dir, nickname);
     _mkdir(directory);
 
     char path[DIRECTORY_BUFFER + 16];

@@ -4,17 +4,34 @@
 
 #include <stdint.h>
 
-#include <windows.h>
+#include <windef.h>
+
+// What an installation ends with: the number of the catalogue sentence that the setup
+// dialog shows.
+enum {
+    OUTCOME_CANNOT_CREATE = 8,     // chat.exe cannot be opened for writing, even after
+                                   // asking running clients to close
+    OUTCOME_NO_MEMORY = 10,        // no memory for the unpacked client
+    OUTCOME_CANNOT_WRITE = 11,     // chat.exe cannot be written, or the carried image
+                                   // does not unpack to the client
+    OUTCOME_NO_DESKTOP = 12,       // the desktop folder is unknown
+    OUTCOME_DESKTOP_SHORTCUT = 13, // the desktop shortcut cannot be made
+    OUTCOME_SUCCESS = 14,          // the programs shortcut is best-effort
+};
 
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
-// and the language index chosen at start-up. Returns the outcome's sentence number:
-//   8  chat.exe cannot be opened for writing, even after asking running clients to close
-//  10  no memory for the unpacked client
-//  11  chat.exe cannot be written, or the carried image does not unpack to the client
-//  12  the desktop folder is unknown
-//  13  the desktop shortcut cannot be made
-//  14  success (the programs shortcut is best-effort)
+// and the language index chosen at start-up, at the root of the Windows directory's
+// drive. Returns an OUTCOME_ value.
 int install_client(const char *nickname, int32_t language);
+
+// The same installation for a given Windows directory, of which only the drive (its
+// first two characters) is used: "D:\WINDOWS" installs into D:\chat.<nickname>.
+int install_client_for(const char *windows_dir, const char *nickname, int32_t language);
+
+// The Windows directory. It is fetched into buffer (capacity bytes); when it is longer,
+// it is fetched again into a heap block that fits, which is returned and which the
+// caller frees. Returns buffer when it fitted, null when the system gives none.
+char *windows_directory(char *buffer, UINT capacity);
 
 // Posts a close request to every top-level window of class "C" (any case) whose title
 // holds "CHAT ", except the program's own window.

@@ -8,8 +8,9 @@ packages=(
     g++-mingw-w64-i686-posix libz-mingw-w64-dev     # 32-bit Windows compiler, its zlib
     wine wine32:i386 fonts-wine                      # running the exes
     xvfb xdotool imagemagick x11-utils               # headless display, driving windows
-    cmake ninja-build googletest                     # build, unit tests
-    zlib1g-dev libdeflate-dev libbenchmark-dev clang # host peers, benchmarks, second compiler
+    g++ cmake ninja-build googletest                 # host compiler, build, unit tests
+    zlib1g-dev libdeflate-dev libbenchmark-dev       # host peers, benchmarks
+    clang libclang-rt-dev                            # libFuzzer and its sanitizer runtime
 )
 
 installed() {

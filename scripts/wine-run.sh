@@ -70,7 +70,7 @@ else
 fi
 
 # Bump when the preparation below changes: existing prefixes then get it again.
-setup_version=2
+setup_version=3
 flock -x 9
 if [ "$(cat "$prefix/.prefix-ready" 2>/dev/null)" != "$setup_version" ]; then
     log=$prefix.setup.log
@@ -84,6 +84,9 @@ if [ "$(cat "$prefix/.prefix-ready" 2>/dev/null)" != "$setup_version" ]; then
     for d in "$prefix"/drive_c/users/*/*; do
         if [ -L "$d" ]; then rm -f "$d" && mkdir -p "$d"; fi
     done
+    # A second drive, D:, a folder inside the prefix, for tests of an installation
+    # whose Windows directory is on another drive than C:.
+    mkdir -p "$prefix/drive_d" && ln -sfn ../drive_d "$prefix/dosdevices/d:"
     # Debian's Wine does not look in /usr/share/wine/fonts (Tahoma, MS Sans Serif,
     # Marlett...); it does load fonts from C:\windows\Fonts.
     cp -n /usr/share/wine/fonts/* "$prefix/drive_c/windows/Fonts/" 2>>"$log"

@@ -7,7 +7,8 @@
 
 #include <stdint.h>
 
-#include <windows.h>
+#include <windef.h>
+#include <minwinbase.h>  // SYSTEMTIME
 
 enum {
     LOG_NAME_MAX = 260,  // room for a file name, terminator included

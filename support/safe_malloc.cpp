@@ -74,17 +74,23 @@ bool check_record(LiveBlockRecord *r)
 }
 
 // At most a few live records per call, so that checking costs little per allocation.
+// The cursor goes back to the first record as soon as it reaches the end of the table,
+// within the same call, so that the next call starts a new round instead of finding
+// the cursor at the end and checking nothing.
 void incremental_check(void)
 {
     SafeMallocState &s = safe_malloc_state;
-    for (int k = 0; k < CHECKS_PER_CALL; k++) {
-        if (s.check_cursor >= s.live_count) {
-            s.check_cursor = 0;
-            return;
-        }
+    // Releases since the last call may have left the cursor past the end.
+    if (s.check_cursor >= s.live_count)
+        s.check_cursor = 0;
+    for (int k = 0; k < CHECKS_PER_CALL && s.check_cursor < s.live_count; k++) {
         if (!check_record(&s.live[s.check_cursor]))
             safe_malloc_abort();
         s.check_cursor++;
+        if (s.check_cursor == s.live_count) {
+            s.check_cursor = 0;
+            return;
+        }
     }
 }
 

@@ -7,13 +7,19 @@
 //   pack -d --image --size N IN OUT       unpack the packed image in IN (data of at most
 //                                         N bytes) into OUT
 //
-// On failure it prints one line naming the file and the reason on standard error, exits
-// with status 1 and leaves no output file.
+// Exit status 0 when done, 1 when the run failed, 2 for a usage mistake. A failed run
+// prints one line naming the file and the reason on standard error and leaves OUT as it
+// was: the output is written to a temporary file beside it, which replaces OUT only
+// once everything succeeded.
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "image.h"
 
@@ -25,6 +31,7 @@ static const char usage[] =
     "\n"
     "Without -d, pack compresses IN into OUT as a bare raw DEFLATE stream, or with\n"
     "--image as a packed image (kept stored when packing does not make it smaller).\n"
+    "IN may be a pipe in every mode.\n"
     "\n"
     "  -d            decode: IN holds a bare raw DEFLATE stream, OUT receives the data\n"
     "  --image       IN holds a packed image: one header byte (0 stored, anything else\n"
@@ -33,8 +40,16 @@ static const char usage[] =
     "                -d --image: the image does not record its unpacked length)\n"
     "  --help        show this text\n"
     "\n"
-    "On failure pack prints one line naming the file and the reason, exits with status 1\n"
-    "and leaves no output file.\n";
+    "Exit status: 0 when done, 1 when the run failed, 2 for a usage mistake.\n"
+    "On failure pack prints one line naming the file and the reason. A file that was\n"
+    "at OUT before is then left as it was, and no new file is left behind: OUT is\n"
+    "written in full beside its final name first. A new OUT gets the permissions 0666\n"
+    "less the umask; a replaced one keeps its own.\n";
+
+enum { EXIT_FAILED = 1, EXIT_USAGE = 2 };
+
+// Lengths are signed 32-bit, and a stored image needs one byte more than its data.
+static const long MAX_LOAD = 0x7ffffffeL;
 
 struct Options {
     bool decode = false;
@@ -44,22 +59,22 @@ struct Options {
     const char *output = nullptr;
 };
 
-static int fail_usage(const char *why)
+static int fail_usage(const char *why, const char *what = "")
 {
-    fprintf(stderr, "pack: %s\n%s", why, usage);
-    return 2;
+    fprintf(stderr, "pack: %s%s\ntry 'pack --help'\n", why, what);
+    return EXIT_USAGE;
 }
 
 static int fail_file(const char *path, const char *why)
 {
     fprintf(stderr, "pack: %s: %s\n", path, why);
-    return 1;
+    return EXIT_FAILED;
 }
 
 static int fail_codec(const char *path, int result)
 {
     fprintf(stderr, "pack: %s: %s (%d)\n", path, codec_result_text(result), result);
-    return 1;
+    return EXIT_FAILED;
 }
 
 // Returns 0 when the arguments make sense, else an exit status after printing why.
@@ -85,8 +100,7 @@ static int parse(int argc, char **argv, Options *o, bool *help)
             if (errno || *end || end == argv[i] || o->size < 0 || o->size > 0x7fffffffL)
                 return fail_usage("--size needs a number from 0 to 2147483647");
         } else if (a[0] == '-' && a[1] != 0) {
-            fprintf(stderr, "pack: unknown option %s\n", a);
-            return 2;
+            return fail_usage("unknown option ", a);
         } else if (nfiles < 2) {
             files[nfiles++] = a;
         } else {
@@ -104,79 +118,244 @@ static int parse(int argc, char **argv, Options *o, bool *help)
     return 0;
 }
 
-// Reads a whole file into memory (malloc); null with errno set on failure.
-static uint8_t *load(const char *path, long *length)
+// ---- Input ----
+
+// Opens the input for reading; -1 with errno set on failure. A directory opens on
+// Linux but fails at the first read, so it is refused here, where it can be named.
+static int open_input(const char *path)
 {
-    *length = -1;
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return nullptr;
-    uint8_t *data = nullptr;
-    long n = -1;
-    // Lengths are signed 32-bit, and an image needs one byte more than its data.
-    if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) >= 0 && n < 0x7fffffffL &&
-        fseek(f, 0, SEEK_SET) == 0) {
-        data = (uint8_t *)malloc((size_t)n + 1);
-        if (data && fread(data, 1, (size_t)n, f) != (size_t)n) {
-            free(data);
-            data = nullptr;
-        }
+    int fd = open(path, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return -1;
     }
-    int saved = errno;
-    fclose(f);
-    errno = saved;
-    *length = n;
+    return fd;
+}
+
+// Reads everything from fd into memory (malloc) with one spare byte at the end. Works
+// on pipes: it reads until the end rather than asking for the length first. Null on
+// failure, with *why saying what went wrong.
+static uint8_t *load(int fd, long *length, const char **why)
+{
+    size_t capacity = 1 << 16, used = 0;
+    uint8_t *data = (uint8_t *)malloc(capacity);
+    for (;;) {
+        if (!data) {
+            *why = "not enough memory";
+            return nullptr;
+        }
+        if (used == capacity - 1) {
+            if (used > (size_t)MAX_LOAD) {
+                free(data);
+                *why = "too large";
+                return nullptr;
+            }
+            capacity *= 2;
+            uint8_t *grown = (uint8_t *)realloc(data, capacity);
+            if (!grown)
+                free(data);
+            data = grown;
+            continue;
+        }
+        ssize_t n = read(fd, data + used, capacity - 1 - used);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = strerror(errno);
+            free(data);
+            return nullptr;
+        }
+        used += (size_t)n;
+    }
+    if (used > (size_t)MAX_LOAD) {
+        free(data);
+        *why = "too large";
+        return nullptr;
+    }
+    *length = (long)used;
     return data;
 }
 
-// Writes data to a new file; on failure removes it.
-static bool store(const char *path, const uint8_t *data, size_t length)
+// Opens and loads the input of an image mode; null after printing why.
+static uint8_t *load_input(const char *path, long *length)
 {
-    FILE *f = fopen(path, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(data, 1, length, f) == length;
-    int saved = errno;
-    ok = (fclose(f) == 0) && ok;
-    if (!ok) {
-        remove(path);
-        errno = saved;
+    int fd = open_input(path);
+    if (fd < 0) {
+        fail_file(path, strerror(errno));
+        return nullptr;
     }
-    return ok;
+    const char *why = nullptr;
+    uint8_t *data = load(fd, length, &why);
+    close(fd);
+    if (!data)
+        fail_file(path, why);
+    return data;
 }
 
-// True when both names lead to one existing file: writing the output would destroy
-// the input before it is read.
-static bool same_file(const char *a, const char *b)
+// ---- Output ----
+
+// Where the output goes. A regular file (or a name not yet taken) is written to a
+// temporary file in the same folder, renamed over the final name once complete; a
+// device or a pipe named as the output is written directly, as it cannot be replaced.
+struct Output {
+    const char *name;       // as given, for messages
+    char final[PATH_MAX];   // the file that the rename replaces
+    char temp[PATH_MAX];    // empty when writing directly
+    int fd;
+    mode_t mode;            // given to the finished file
+    bool existed;
+    uid_t owner;
+    gid_t group;
+};
+
+// The temporary file to remove if a signal ends the run; empty when there is none.
+static char pending_temp[PATH_MAX];
+
+static void remove_pending_and_die(int sig)
 {
-    struct stat sa, sb;
-    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    if (pending_temp[0])
+        unlink(pending_temp);
+    signal(sig, SIG_DFL);
+    raise(sig);
 }
 
-// Checks that the output can be created, so that a failure names the right file.
-// An existing file is left as it is.
-static bool can_create(const char *path)
+static void catch_signals(void)
 {
-    FILE *f = fopen(path, "rb+");
-    if (f) {
-        fclose(f);
-        return true;
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    for (int sig : signals)
+        signal(sig, remove_pending_and_die);
+}
+
+static mode_t new_file_mode(void)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+static bool refuse_output(const char *name, int error)
+{
+    fail_file(name, strerror(error));
+    return false;
+}
+
+// Opens the output; false after printing why.
+static bool open_output(const char *name, Output *out)
+{
+    out->name = name;
+    out->temp[0] = 0;
+    out->existed = false;
+    out->mode = new_file_mode();
+    struct stat st;
+    if (stat(name, &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return refuse_output(name, EISDIR);
+        if (!S_ISREG(st.st_mode)) {
+            out->fd = open(name, O_WRONLY | O_TRUNC);
+            if (out->fd < 0)
+                return refuse_output(name, errno);
+            return true;
+        }
+        out->existed = true;
+        out->mode = st.st_mode & 07777;
+        out->owner = st.st_uid;
+        out->group = st.st_gid;
     }
-    f = fopen(path, "wb");
-    if (!f)
-        return false;
-    fclose(f);
-    remove(path);
+    // A symbolic link stays a link: the file it leads to is the one replaced.
+    if (!out->existed || !realpath(name, out->final)) {
+        if (strlen(name) >= sizeof out->final)
+            return refuse_output(name, ENAMETOOLONG);
+        strcpy(out->final, name);
+    }
+    const char *slash = strrchr(out->final, '/');
+    int folder = slash ? (int)(slash - out->final + 1) : 0;
+    int n = snprintf(out->temp, sizeof out->temp, "%.*s.pack-XXXXXX", folder, out->final);
+    if (n < 0 || n >= (int)sizeof out->temp)
+        return refuse_output(name, ENAMETOOLONG);
+    out->fd = mkstemp(out->temp);
+    if (out->fd < 0)
+        return refuse_output(name, errno);
+    strcpy(pending_temp, out->temp);
     return true;
 }
+
+// Drops an unfinished output: the temporary file goes, the final name is untouched.
+static void abandon_output(Output *out)
+{
+    close(out->fd);
+    if (out->temp[0]) {
+        unlink(out->temp);
+        pending_temp[0] = 0;
+    }
+}
+
+// Finishes the output: permissions, contents on disk, then the rename that puts it in
+// place. Returns an exit status, having printed why on failure.
+static int commit_output(Output *out)
+{
+    if (!out->temp[0])
+        return close(out->fd) == 0 ? 0 : fail_file(out->name, strerror(errno));
+    // Replacing another user's file (as root) keeps its owner; failing that is no error.
+    if (out->existed && fchown(out->fd, out->owner, out->group) != 0)
+        errno = 0;
+    bool ok = fchmod(out->fd, out->mode) == 0 && fsync(out->fd) == 0;
+    int saved = errno;
+    ok = close(out->fd) == 0 && ok;
+    if (ok)
+        ok = rename(out->temp, out->final) == 0;
+    else
+        errno = saved;
+    if (!ok) {
+        saved = errno;
+        unlink(out->temp);
+        errno = saved;
+    }
+    pending_temp[0] = 0;
+    return ok ? 0 : fail_file(out->name, strerror(errno));
+}
+
+static bool write_all(int fd, const uint8_t *data, size_t length)
+{
+    while (length > 0) {
+        ssize_t n = write(fd, data, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        length -= (size_t)n;
+    }
+    return true;
+}
+
+// Writes a whole buffer as the output; returns an exit status.
+static int store(const char *name, const uint8_t *data, size_t length)
+{
+    Output out;
+    if (!open_output(name, &out))
+        return EXIT_FAILED;
+    if (!write_all(out.fd, data, length)) {
+        int saved = errno;
+        abandon_output(&out);
+        return fail_file(name, strerror(saved));
+    }
+    return commit_output(&out);
+}
+
+// ---- Modes ----
 
 static int decode_image(const Options &o)
 {
     long length;
-    uint8_t *image = load(o.input, &length);
+    uint8_t *image = load_input(o.input, &length);
     if (!image)
-        return fail_file(o.input, length >= 0x7fffffffL ? "too large" : strerror(errno));
+        return EXIT_FAILED;
     uint8_t *data = (uint8_t *)malloc((size_t)o.size + 1);
     if (!data) {
         free(image);
@@ -185,42 +364,26 @@ static int decode_image(const Options &o)
     int32_t out_size;
     int result = unpack_image(image, (int32_t)length, data, (int32_t)o.size, &out_size);
     free(image);
-    int status = 0;
+    int status;
     if (result == CODEC_ERR_WRITE) {
         fprintf(stderr, "pack: %s: the data does not fit in %ld bytes (%d)\n", o.input, o.size,
                 result);
-        status = 1;
+        status = EXIT_FAILED;
     } else if (result < 0) {
         status = fail_codec(o.input, result);
-    } else if (!store(o.output, data, (size_t)out_size)) {
-        status = fail_file(o.output, strerror(errno));
+    } else {
+        status = store(o.output, data, (size_t)out_size);
     }
     free(data);
     return status;
 }
 
-// Runs unpack_file or pack_file after checking both files, so that a failure to open
-// names the right one.
-static int transfer_file(const Options &o, int (*transfer)(const char *, const char *))
-{
-    FILE *f = fopen(o.input, "rb");
-    if (!f)
-        return fail_file(o.input, strerror(errno));
-    fclose(f);
-    if (!can_create(o.output))
-        return fail_file(o.output, strerror(errno));
-    int result = transfer(o.input, o.output);
-    if (result < 0)
-        return fail_codec(result == CODEC_ERR_WRITE ? o.output : o.input, result);
-    return 0;
-}
-
 static int pack_image(const Options &o)
 {
     long length;
-    uint8_t *data = load(o.input, &length);
+    uint8_t *data = load_input(o.input, &length);
     if (!data)
-        return fail_file(o.input, length >= 0x7fffffffL ? "too large" : strerror(errno));
+        return EXIT_FAILED;
     // The stored form needs one byte more than the data; a packed image is never larger.
     uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
     if (!image) {
@@ -230,9 +393,52 @@ static int pack_image(const Options &o)
     int32_t size;
     pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &size);
     free(data);
-    int status = store(o.output, image, (size_t)size) ? 0 : fail_file(o.output, strerror(errno));
+    int status = store(o.output, image, (size_t)size);
     free(image);
     return status;
+}
+
+static int unpack_transfer(FileTransfer *t)
+{
+    return unpack_stream(t, file_read, file_write, nullptr);
+}
+
+static int pack_transfer(FileTransfer *t) { return pack_stream(t, file_read, file_write); }
+
+// The bare modes: an engine streams from the input into the output.
+static int transfer(const Options &o, int (*engine)(FileTransfer *))
+{
+    FileTransfer t;
+    t.input = open_input(o.input);
+    if (t.input < 0)
+        return fail_file(o.input, strerror(errno));
+    Output out;
+    if (!open_output(o.output, &out)) {
+        close(t.input);
+        return EXIT_FAILED;
+    }
+    t.output = out.fd;
+    errno = 0;
+    int result = engine(&t);
+    int saved = errno;
+    close(t.input);
+    if (result < 0) {
+        abandon_output(&out);
+        if (result != CODEC_ERR_WRITE)
+            return fail_codec(o.input, result);
+        // A failed write has its own reason (a full disk, say); say it when known.
+        return saved ? fail_file(o.output, strerror(saved)) : fail_codec(o.output, result);
+    }
+    return commit_output(&out);
+}
+
+// True when both names lead to one existing file: the input would be replaced by
+// its own output.
+static bool same_file(const char *a, const char *b)
+{
+    struct stat sa, sb;
+    return stat(a, &sa) == 0 && stat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 int main(int argc, char **argv)
@@ -248,7 +454,8 @@ int main(int argc, char **argv)
         return status;
     if (same_file(o.input, o.output))
         return fail_file(o.output, "is the input file too");
+    catch_signals();
     if (o.decode)
-        return o.image ? decode_image(o) : transfer_file(o, unpack_file);
-    return o.image ? pack_image(o) : transfer_file(o, pack_file);
+        return o.image ? decode_image(o) : transfer(o, unpack_transfer);
+    return o.image ? pack_image(o) : transfer(o, pack_transfer);
 }

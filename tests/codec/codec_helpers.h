@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "codec.h"
-
-typedef std::vector<uint8_t> Bytes;
+#include "test_files.h"
 
 // Writes a DEFLATE bit stream by hand: header fields and extra bits least significant
 // bit first, Huffman codes most significant bit first.
@@ -103,9 +102,3 @@ Bytes random_data(size_t size, uint32_t seed);
 Bytes executable_data(size_t size);  // bytes of this test program's own file
 Bytes structured_data(size_t size);  // table-like records with some noise, the same everywhere
 Bytes concat(const Bytes &a, const Bytes &b);
-
-// Scratch files in the current directory, removed by the test.
-std::string scratch_path(const char *name);
-bool write_file(const std::string &path, const Bytes &data);
-bool read_file(const std::string &path, Bytes *data);
-bool file_exists(const std::string &path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <iomanip>
@@ -136,13 +137,25 @@ TEST(SafeMalloc, HooksAndNullRelease)
     IN_FRESH_PROCESS(hooks_and_null);
 }
 
+// Compares a report with the expected text line by line, naming the first difference.
+void expect_report(const std::string &expected)
+{
+    std::vector<std::string> got = lines_of(read_report());
+    std::vector<std::string> want = lines_of(expected);
+    for (size_t i = 0; i < got.size() || i < want.size(); i++) {
+        ASSERT_EQ(i < got.size() ? got[i] : "<end>", i < want.size() ? want[i] : "<end>")
+            << "report line " << i + 1;
+    }
+}
+
 // A full report: a damaged block with its dumps, an intact one, the history and the
-// former owners of the damaged byte, line for line.
+// former owners of the damaged byte, line for line. x lives beside y and z is
+// allocated while y lives, so neither ever covered y's memory: y alone owned the byte.
 void exact_report(void)
 {
+    uint8_t *y = (uint8_t *)safe_malloc(16, "second.cpp", 3);
     uint8_t *x = (uint8_t *)safe_malloc(16, "first.cpp", 1);
     safe_free(x, "first.cpp", 2);
-    uint8_t *y = (uint8_t *)safe_malloc(16, "second.cpp", 3);
     const char *long_name = "a_source_file_with_a_long_name.cpp";
     uint8_t *z = (uint8_t *)safe_malloc(3, long_name, 4);
     ASSERT_TRUE(y && z);
@@ -153,7 +166,7 @@ void exact_report(void)
     safe_malloc_report();
 
     std::string expected = SEPARATOR;
-    expected += record_text(2, 4, true, "second.cpp", 3, y, 16, 8);
+    expected += record_text(0, 4, true, "second.cpp", 3, y, 16, 8);
     expected += "data:\n"
                 "0000 | 30 31 32 33 34 35 36 37 38 39 01 1F 7F 80 FF 7A | "
                 "0123456789...\x80\xFFz\n"
@@ -163,38 +176,45 @@ void exact_report(void)
     expected += RULE;
     expected += record_text(3, 4, true, long_name, 4, z, 3, 2);
     expected += "SAFE-MALLOC HISTORY\n===================\n";
-    std::string history[4] = {
-        record_text(0, 0, false, "first.cpp", 1, x, 16, 8),
-        record_text(1, 0, false, "first.cpp", 2, x, 16, 8),
-        record_text(2, 0, false, "second.cpp", 3, y, 16, 8),
-        record_text(3, 0, false, long_name, 4, z, 3, 2),
-    };
-    for (const std::string &h : history)
-        expected += h;
-    // Owners of y[16]: y itself, and x wherever its whole block covered that byte.
-    expected += "FORMER-OWNERS\n=============\n";
-    const uintptr_t damaged = (uintptr_t)(y + 16);
-    bool x_covers = (uintptr_t)x - 8 <= damaged && damaged < (uintptr_t)x + 24;
-    bool z_covers = (uintptr_t)z - 2 <= damaged && damaged < (uintptr_t)z + 5;
-    if (x_covers)
-        expected += history[0] + history[1];
-    expected += history[2];
-    if (z_covers)
-        expected += history[3];
-    expected += "DONE\n====\n";
+    const std::string y_allocated = record_text(0, 0, false, "second.cpp", 3, y, 16, 8);
+    expected += y_allocated;
+    expected += record_text(1, 0, false, "first.cpp", 1, x, 16, 8);
+    expected += record_text(2, 0, false, "first.cpp", 2, x, 16, 8);
+    expected += record_text(3, 0, false, long_name, 4, z, 3, 2);
+    expected += "FORMER-OWNERS\n=============\n" + y_allocated + "DONE\n====\n";
     expected += SEPARATOR;
-
-    std::vector<std::string> got = lines_of(read_report());
-    std::vector<std::string> want = lines_of(expected);
-    for (size_t i = 0; i < got.size() || i < want.size(); i++) {
-        ASSERT_EQ(i < got.size() ? got[i] : "<end>", i < want.size() ? want[i] : "<end>")
-            << "report line " << i + 1;
-    }
+    expect_report(expected);
 }
 
 TEST(SafeMalloc, ExactReport)
 {
     IN_FRESH_PROCESS(exact_report);
+}
+
+// A block released before y took its place: its records are listed among the former
+// owners of y's damaged byte, the release included.
+void former_owners(void)
+{
+    uint8_t *x = (uint8_t *)safe_malloc(16, "old.cpp", 1);
+    safe_free(x, "old.cpp", 2);
+    uint8_t *y = (uint8_t *)safe_malloc(16, "new.cpp", 3);
+    ASSERT_EQ(y, x) << "the heap did not hand the released block out again";
+    y[-1] = 0;
+    safe_malloc_report();
+    std::string report = read_report();
+    size_t at = report.find("FORMER-OWNERS\n=============\n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(report.substr(at), "FORMER-OWNERS\n=============\n" +
+                                     record_text(0, 0, false, "old.cpp", 1, x, 16, 8) +
+                                     record_text(1, 0, false, "old.cpp", 2, x, 16, 8) +
+                                     record_text(2, 0, false, "new.cpp", 3, y, 16, 8) +
+                                     "DONE\n====\n" + SEPARATOR);
+    y[-1] = 0xAA;
+}
+
+TEST(SafeMalloc, FormerOwnersOfAReusedBlock)
+{
+    IN_FRESH_PROCESS(former_owners);
 }
 
 void no_damage_no_former_owners(void)
@@ -263,6 +283,31 @@ void large_dumps(void)
 TEST(SafeMalloc, LargeBlockDumps)
 {
     IN_FRESH_PROCESS(large_dumps);
+}
+
+// The incremental check examines at most 10 live records per call and starts again
+// from the first as soon as it has passed the last one, within the same call. With 10
+// live blocks, allocating b10 checks b0..b9 and restarts; b11 then checks b0..b9
+// again and b12 checks b10 and b11. The report's last_check stamps show which call
+// checked which block.
+void incremental_rounds(void)
+{
+    for (int i = 0; i < 13; i++)
+        ASSERT_NE(safe_malloc(8, "round.cpp", i), nullptr);
+    safe_malloc_report();
+    std::vector<long> checked;
+    for (const std::string &line : lines_of(read_report())) {
+        if (line.rfind("last_check  : ", 0) == 0)
+            checked.push_back(strtol(line.c_str() + 14, nullptr, 10));
+    }
+    std::vector<long> expected(10, 11);  // b0..b9, by b11's call at stamp 11
+    expected.insert(expected.end(), {12, 12, 0});
+    EXPECT_EQ(checked, expected);
+}
+
+TEST(SafeMalloc, IncrementalCheckRounds)
+{
+    IN_FRESH_PROCESS(incremental_rounds);
 }
 
 // The history section of a fresh report: what follows its heading, up to the

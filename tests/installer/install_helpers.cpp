@@ -1,5 +1,7 @@
+// Installer test helpers: shell links read back, Shell Folders values, the test log.
 #include "install_helpers.h"
 
+#include <windows.h>
 #include <objidl.h>
 #include <shlobj.h>
 #include <stdio.h>

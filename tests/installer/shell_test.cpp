@@ -1,6 +1,8 @@
 // Shell folders, shortcuts and path expansion, against Wine's real registry and shell.
 #include <gtest/gtest.h>
 #include <direct.h>
+#include <windows.h>
+#include <objbase.h>
 
 #include "install_helpers.h"
 #include "shell.h"
@@ -87,6 +89,33 @@ TEST(CreateShortcut, TargetAndWorkingDirectoryReadBack)
     }
     // The last one overwrote the others.
     EXPECT_EQ(read_link(link).target, "C:\\PROGRAM FILES\\B\\C.EXE");
+    DeleteFileA(link.c_str());
+}
+
+// A relative target is taken against the current directory.
+TEST(CreateShortcut, RelativeTargetsFollowTheCurrentDirectory)
+{
+    char saved[MAX_PATH];
+    ASSERT_TRUE(_getcwd(saved, sizeof saved));
+    const std::string link = scratch_link("relative");
+    struct Case {
+        const char *cwd, *target, *expected_target, *expected_directory;
+    } cases[] = {
+        {"C:\\windows", "sub\\x.exe", "C:\\WINDOWS\\SUB\\X.EXE", "C:\\WINDOWS\\SUB"},
+        {"C:\\windows\\system32", "..\\chat.exe", "C:\\WINDOWS\\CHAT.EXE", "C:\\WINDOWS"},
+        {"C:\\windows", "..\\x.exe", "C:\\X.EXE", "C:\\"},
+        {"C:\\windows", "\\top\\x.exe", "C:\\TOP\\X.EXE", "C:\\TOP"},  // the drive only
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(_chdir(c.cwd), 0) << c.cwd;
+        int result = create_shortcut(link.c_str(), c.target);
+        ASSERT_EQ(_chdir(saved), 0);
+        ASSERT_EQ(result, 0) << c.target;
+        LinkInfo info = read_link(link);
+        ASSERT_TRUE(info.loaded) << c.target;
+        EXPECT_EQ(info.target, c.expected_target) << c.cwd << " + " << c.target;
+        EXPECT_EQ(info.working_directory, c.expected_directory) << c.cwd << " + " << c.target;
+    }
     DeleteFileA(link.c_str());
 }
 

@@ -2,8 +2,6 @@
 // registry's Shell Folders values, and programs and windows that a test starts.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 
 struct LinkInfo {

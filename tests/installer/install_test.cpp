@@ -2,8 +2,13 @@
 // registry cases. Each test uses nicknames of its own.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <windows.h>
+
+#include <map>
+
 #include "client_image.h"
-#include "codec_helpers.h"
+#include "test_files.h"
 #include "image.h"
 #include "install.h"
 #include "install_helpers.h"
@@ -14,11 +19,10 @@ namespace {
 
 const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
 
-std::string install_directory(const std::string &nickname)
+// Wine's Windows directory is C:\windows; the tests that pass another one name its drive.
+std::string install_directory(const std::string &nickname, const char *drive = "C:")
 {
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    return std::string(windows, 2) + "\\chat." + nickname;
+    return std::string(drive) + "\\chat." + nickname;
 }
 
 std::string shortcut_path(const char *folder, const std::string &nickname)
@@ -40,9 +44,9 @@ Bytes client_bytes()
 Bytes text(const char *s) { return Bytes(s, s + strlen(s)); }
 
 // Removes what an installation made, before and after a test.
-void remove_installation(const std::string &nickname)
+void remove_installation(const std::string &nickname, const char *drive = "C:")
 {
-    std::string dir = install_directory(nickname);
+    std::string dir = install_directory(nickname, drive);
     for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"})
         DeleteFileA((dir + file).c_str());
     RemoveDirectoryA(dir.c_str());
@@ -51,11 +55,12 @@ void remove_installation(const std::string &nickname)
     DeleteFileA(shortcut_path("programs", nickname).c_str());
 }
 
-void expect_shortcut(const char *folder, const std::string &nickname)
+// The shortcut's target and working directory, upper case as create_shortcut makes them.
+void expect_shortcut(const char *folder, const std::string &nickname, const char *drive = "C:")
 {
     LinkInfo link = read_link(shortcut_path(folder, nickname));
     ASSERT_TRUE(link.loaded) << folder;
-    std::string dir = install_directory(nickname);
+    std::string dir = install_directory(nickname, drive);
     CharUpperA(&dir[0]);
     EXPECT_EQ(link.target, dir + "\\CHAT.EXE") << folder;
     EXPECT_EQ(link.working_directory, dir) << folder;
@@ -127,7 +132,7 @@ TEST_F(Install, WritesTheFilesAndBothShortcuts)
 {
     for (int32_t language = 0; language < 4; language++) {
         use(("t-files" + std::to_string(language)).c_str());
-        ASSERT_EQ(install_client(nickname.c_str(), language), 14) << language;
+        ASSERT_EQ(install_client(nickname.c_str(), language), OUTCOME_SUCCESS) << language;
         std::string dir = install_directory(nickname);
         Bytes data;
         ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
@@ -142,15 +147,21 @@ TEST_F(Install, WritesTheFilesAndBothShortcuts)
     }
 }
 
-TEST_F(Install, ReinstallKeepsTheStarterFilesAndReplacesTheClient)
+// Reinstalling keeps the starter files, and rewrites the client and both shortcuts
+// even when they were damaged meanwhile.
+TEST_F(Install, ReinstallKeepsTheStarterFilesAndRewritesTheRest)
 {
     use("t_again");
-    ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string dir = install_directory(nickname);
     ASSERT_TRUE(write_file(dir + "\\chat.ini", text("[mine]\r\n")));
     ASSERT_TRUE(write_file(dir + "\\first", Bytes()));
     ASSERT_TRUE(write_file(dir + "\\chat.exe", text("old client")));
-    ASSERT_EQ(install_client(nickname.c_str(), 2), 14);
+    for (const char *folder : {"desktop", "programs"}) {
+        ASSERT_TRUE(write_file(shortcut_path(folder, nickname), text("not a shell link")));
+        ASSERT_FALSE(read_link(shortcut_path(folder, nickname)).loaded) << folder;
+    }
+    ASSERT_EQ(install_client(nickname.c_str(), 2), OUTCOME_SUCCESS);
     Bytes data;
     ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
     EXPECT_EQ(data, text("[mine]\r\n"));
@@ -165,26 +176,26 @@ TEST_F(Install, ReinstallKeepsTheStarterFilesAndReplacesTheClient)
 TEST_F(Install, ARunningClientIsAskedToClose)
 {
     use("t-run");
-    ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     start_client(nickname, false, &client);
     ASSERT_TRUE(client.window != nullptr);
     open_test_log();
-    EXPECT_EQ(install_client(nickname.c_str(), 1), 14);
+    EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string log = log_text();
     close_test_log();
     EXPECT_EQ(log, "found CHAT window : close it\n");
     EXPECT_TRUE(end_client(&client, 5000));
 }
 
-TEST_F(Install, AClientThatStaysGivesOutcome8)
+TEST_F(Install, AClientThatStaysCannotBeReplaced)
 {
     use("t-stay");
-    ASSERT_EQ(install_client(nickname.c_str(), 1), 14);
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     start_client(nickname, true, &client);
     ASSERT_TRUE(client.window != nullptr);
     open_test_log();
     DWORD start = GetTickCount();
-    EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
+    EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_CANNOT_CREATE);
     EXPECT_GE(GetTickCount() - start, 2900u);  // the one retry after the wait
     std::string log = log_text();
     close_test_log();
@@ -192,12 +203,61 @@ TEST_F(Install, AClientThatStaysGivesOutcome8)
     EXPECT_FALSE(end_client(&client, 0));
 }
 
-TEST_F(Install, AFileInPlaceOfTheDirectoryGivesOutcome8)
+// A Windows directory on another drive puts the installation on that drive; nothing
+// else of its path matters, however long it is.
+TEST_F(Install, TheWindowsDirectorysDriveHoldsTheInstallation)
+{
+    use("t-drive");
+    ASSERT_EQ(GetFileAttributesA("D:\\") & FILE_ATTRIBUTE_DIRECTORY, (DWORD)FILE_ATTRIBUTE_DIRECTORY)
+        << "the test prefix has no drive D:";
+    struct Case {
+        std::string windows_directory;
+        const char *drive;
+    } cases[] = {{"D:\\WINDOWS", "D:"}, {"D:\\" + std::string(200, 'w') + "\\windows", "D:"}};
+    for (const Case &c : cases) {
+        remove_installation(nickname, c.drive);
+        EXPECT_EQ(install_client_for(c.windows_directory.c_str(), nickname.c_str(), 1),
+                  OUTCOME_SUCCESS);
+        Bytes data;
+        EXPECT_TRUE(read_file(install_directory(nickname, c.drive) + "\\chat.exe", &data) &&
+                    data == client_bytes());
+        EXPECT_TRUE(path_exists(install_directory(nickname, c.drive) + "\\chat.ini"));
+        EXPECT_FALSE(path_exists(install_directory(nickname)));
+        expect_shortcut("desktop", nickname, c.drive);
+        expect_shortcut("programs", nickname, c.drive);
+        remove_installation(nickname, c.drive);
+    }
+}
+
+// A directory longer than the first buffer is fetched again whole, not cut or lost.
+TEST(WindowsDirectory, ALongerDirectoryIsFetchedAgain)
+{
+    char full[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(full, MAX_PATH);
+    ASSERT_GT(n, 3u);
+    ASSERT_LT(n, (UINT)MAX_PATH);
+    EXPECT_STREQ(full, "C:\\windows");
+
+    char room[MAX_PATH];
+    EXPECT_EQ(windows_directory(room, MAX_PATH), room);
+    EXPECT_STREQ(room, full);
+    for (UINT capacity : {n, 4u, 1u}) {  // n leaves no room for the terminator
+        char small[MAX_PATH];
+        char *got = windows_directory(small, capacity);
+        ASSERT_NE(got, nullptr) << capacity;
+        EXPECT_NE(got, small) << capacity;
+        EXPECT_STREQ(got, full) << capacity;
+        if (got != small)
+            free(got);
+    }
+}
+
+TEST_F(Install, AFileInPlaceOfTheDirectoryCannotBeCreated)
 {
     use("t-file");
     ASSERT_TRUE(write_file(install_directory(nickname), text("not a directory")));
     DWORD start = GetTickCount();
-    EXPECT_EQ(install_client(nickname.c_str(), 1), 8);
+    EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_CANNOT_CREATE);
     EXPECT_GE(GetTickCount() - start, 2900u);  // after the close attempt and the retry
 }
 
@@ -209,7 +269,7 @@ TEST_F(Install, MissingShellFolders)
     ASSERT_TRUE(delete_shell_folder("programs"));
     int outcome = install_client(nickname.c_str(), 1);
     restore_shell_folder(programs);
-    EXPECT_EQ(outcome, 14);
+    EXPECT_EQ(outcome, OUTCOME_SUCCESS);
     expect_shortcut("desktop", nickname);
     EXPECT_FALSE(path_exists(shortcut_path("programs", nickname)));
 
@@ -219,11 +279,11 @@ TEST_F(Install, MissingShellFolders)
     ASSERT_TRUE(delete_shell_folder("desktop"));
     outcome = install_client(nickname.c_str(), 1);
     restore_shell_folder(desktop);
-    EXPECT_EQ(outcome, 12);
+    EXPECT_EQ(outcome, OUTCOME_NO_DESKTOP);
     EXPECT_TRUE(path_exists(install_directory(nickname) + "\\chat.exe"));
 }
 
-TEST_F(Install, ADesktopFolderThatIsGoneGivesOutcome13)
+TEST_F(Install, ADesktopFolderThatIsGoneFailsTheShortcut)
 {
     use("t-nodesk");
     SavedShellFolder desktop = save_shell_folder("desktop");
@@ -237,16 +297,18 @@ TEST_F(Install, ADesktopFolderThatIsGoneGivesOutcome13)
     RegCloseKey(key);
     int outcome = install_client(nickname.c_str(), 1);
     restore_shell_folder(desktop);
-    EXPECT_EQ(outcome, 13);
+    EXPECT_EQ(outcome, OUTCOME_DESKTOP_SHORTCUT);
 }
 
 namespace {
-// Windows of class "C" made by the test, with the close requests they receive.
+// Windows of class "C" made by the test, with the close requests each receives.
+std::map<HWND, int> close_requests_of;
 int close_requests;
 LRESULT CALLBACK counting_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_SYSCOMMAND && wp == SC_CLOSE) {
         close_requests++;
+        close_requests_of[w]++;
         return 0;
     }
     return DefWindowProcA(w, msg, wp, lp);
@@ -269,6 +331,7 @@ HWND make_window(const char *title)
 int pump_close_requests()
 {
     close_requests = 0;
+    close_requests_of.clear();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
@@ -299,5 +362,25 @@ TEST(CloseRunningClient, WhichWindowsAreAsked)
         EXPECT_EQ(pump_close_requests(), c.requests) << '"' << c.title << '"';
         main_window = nullptr;
         DestroyWindow(w);
+    }
+}
+
+// One enumeration asks every matching window, each once, and no other.
+TEST(CloseRunningClient, EveryMatchingWindowIsAskedOnce)
+{
+    const char *titles[] = {"CHAT ann", "CHAT bob", "other", "a CHAT c", "CHAT ann"};
+    const int expected[] = {1, 1, 0, 1, 1};
+    HWND windows[5];
+    for (int i = 0; i < 5; i++) {
+        windows[i] = make_window(titles[i]);
+        ASSERT_TRUE(windows[i] != nullptr);
+    }
+    main_window = nullptr;
+    pump_close_requests();
+    close_running_client();
+    EXPECT_EQ(pump_close_requests(), 4);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(close_requests_of[windows[i]], expected[i]) << i << " \"" << titles[i] << '"';
+        DestroyWindow(windows[i]);
     }
 }

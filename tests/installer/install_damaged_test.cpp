@@ -8,20 +8,19 @@
 #include "install_helpers.h"
 #include "shell.h"
 
-TEST(InstallBadImage, GivesOutcome11AndWritesNothingOfIt)
+TEST(InstallBadImage, CannotWriteAndWritesNothingOfIt)
 {
     const std::string nickname = "t-bad";
-    char windows[MAX_PATH], desktop[SHELL_FOLDER_BUFFER], programs[SHELL_FOLDER_BUFFER];
-    GetWindowsDirectoryA(windows, MAX_PATH);
+    char desktop[SHELL_FOLDER_BUFFER], programs[SHELL_FOLDER_BUFFER];
     ASSERT_EQ(read_shell_folder("desktop", desktop), 0);
     ASSERT_EQ(read_shell_folder("programs", programs), 0);
-    const std::string dir = std::string(windows, 2) + "\\chat." + nickname;
+    const std::string dir = "C:\\chat." + nickname;  // Wine's Windows directory is on C:
     const std::string link = std::string(desktop) + "\\CHAT  " + nickname + ".lnk";
     const std::string program_link = std::string(programs) + "\\CHAT  " + nickname + ".lnk";
     DeleteFileA(link.c_str());
     DeleteFileA(program_link.c_str());
 
-    EXPECT_EQ(install_client(nickname.c_str(), 1), 11);
+    EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_CANNOT_WRITE);
     WIN32_FILE_ATTRIBUTE_DATA a;
     ASSERT_TRUE(GetFileAttributesExA((dir + "\\chat.exe").c_str(), GetFileExInfoStandard, &a));
     EXPECT_EQ(a.nFileSizeLow, 0u);

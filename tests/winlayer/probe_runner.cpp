@@ -1,0 +1,158 @@
+// Starting the probe, finding its windows and reading what it reported.
+#include "probe_runner.h"
+
+#include <stdio.h>
+
+#include "text_file.h"
+
+#ifndef PROBE_EXE
+#error "PROBE_EXE must name the probe executable"
+#endif
+
+namespace {
+
+std::string temp_name(const char *kind)
+{
+    char dir[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    GetTempFileNameA(dir, kind, 0, name);
+    DeleteFileA(name);
+    return name;
+}
+
+struct window_search {
+    DWORD process;
+    const char *title;  // null: the probe's own window of class "C"
+    HWND found;
+};
+
+BOOL CALLBACK find_window(HWND w, LPARAM p)
+{
+    window_search *s = (window_search *)p;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != s->process)
+        return TRUE;
+    char text[256];
+    if (s->title) {
+        if (GetWindowTextA(w, text, sizeof text) && strcmp(text, s->title) == 0 &&
+            IsWindowVisible(w)) {
+            s->found = w;
+            return FALSE;
+        }
+    } else if (GetClassNameA(w, text, sizeof text) && strcmp(text, "C") == 0) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND poll_window(const probe_run &run, const char *title, DWORD timeout_ms)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        window_search s = {run.process.dwProcessId, title, nullptr};
+        EnumWindows(find_window, (LPARAM)&s);
+        if (s.found || GetTickCount() - start > timeout_ms)
+            return s.found;
+        Sleep(20);
+    }
+}
+
+}  // namespace
+
+probe_run start_probe(const std::string &scenario, const std::string &arguments,
+                      const std::vector<std::string> &environment)
+{
+    probe_run run;
+    run.report_path = temp_name("rep");
+    run.log_path = temp_name("log");
+    SetEnvironmentVariableA("PROBE_REPORT", run.report_path.c_str());
+    SetEnvironmentVariableA("PROBE_LOG", run.log_path.c_str());
+    std::vector<std::string> saved;
+    for (const std::string &e : environment) {
+        std::string name = e.substr(0, e.find('='));
+        char old[1024];
+        DWORD n = GetEnvironmentVariableA(name.c_str(), old, sizeof old);
+        saved.push_back(n ? name + "=" + old : name);
+        SetEnvironmentVariableA(name.c_str(), e.substr(e.find('=') + 1).c_str());
+    }
+    std::string command = "\"" PROBE_EXE "\" " + scenario + " " + arguments;
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    run.started = CreateProcessA(PROBE_EXE, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &si, &run.process) != 0;
+    for (const std::string &e : saved) {
+        size_t eq = e.find('=');
+        if (eq == std::string::npos)
+            SetEnvironmentVariableA(e.c_str(), nullptr);
+        else
+            SetEnvironmentVariableA(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
+    }
+    return run;
+}
+
+int wait_probe(probe_run &run, DWORD timeout_ms)
+{
+    if (!run.started)
+        return -2000;
+    int status = -1000;
+    if (WaitForSingleObject(run.process.hProcess, timeout_ms) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(run.process.hProcess, &code);
+        status = (int)code;
+    } else {
+        TerminateProcess(run.process.hProcess, 999);
+        WaitForSingleObject(run.process.hProcess, 5000);
+    }
+    CloseHandle(run.process.hProcess);
+    CloseHandle(run.process.hThread);
+    run.started = false;
+    return status;
+}
+
+std::vector<std::string> run_probe(const std::string &scenario, const std::string &arguments,
+                                   int *exit_status, const std::vector<std::string> &environment)
+{
+    probe_run run = start_probe(scenario, arguments, environment);
+    int status = wait_probe(run);
+    if (exit_status)
+        *exit_status = status;
+    std::vector<std::string> lines = probe_report_lines(run);
+    DeleteFileA(run.report_path.c_str());
+    DeleteFileA(run.log_path.c_str());
+    return lines;
+}
+
+std::vector<std::string> probe_report_lines(const probe_run &run)
+{
+    return lines_of(read_text(run.report_path));
+}
+
+std::string probe_log(const probe_run &run)
+{
+    return read_text(run.log_path);
+}
+
+HWND probe_main_window(const probe_run &run, DWORD timeout_ms)
+{
+    return poll_window(run, nullptr, timeout_ms);
+}
+
+HWND probe_window_titled(const probe_run &run, const char *title, DWORD timeout_ms)
+{
+    return poll_window(run, title, timeout_ms);
+}
+
+std::string message_box_text(HWND box)
+{
+    // The system box shows its text in a static control of id 0xFFFF.
+    char text[2048] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
+
+void dismiss_message_box(HWND box)
+{
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}

@@ -1,0 +1,42 @@
+// The test side of the probe: starts winlayer_probe.exe with a scenario, finds its
+// windows and message boxes, and reads its report and log once it has ended.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+struct probe_run {
+    PROCESS_INFORMATION process = {};
+    std::string report_path;
+    std::string log_path;
+    bool started = false;
+};
+
+// Starts the probe with `scenario` and its arguments (one string, as on a command
+// line), and extra environment settings such as "LC_ALL=de_CH.UTF-8" (empty for none).
+probe_run start_probe(const std::string &scenario, const std::string &arguments = "",
+                      const std::vector<std::string> &environment = {});
+
+// Waits for the probe to end; its exit status, or -1000 if it had to be ended after
+// timeout_ms (a hung probe fails its test instead of hanging the run).
+int wait_probe(probe_run &run, DWORD timeout_ms = 20000);
+
+// start_probe then wait_probe: the report's lines.
+std::vector<std::string> run_probe(const std::string &scenario,
+                                   const std::string &arguments = "", int *exit_status = nullptr,
+                                   const std::vector<std::string> &environment = {});
+
+// The report's lines (without line ends) and the log's text so far.
+std::vector<std::string> probe_report_lines(const probe_run &run);
+std::string probe_log(const probe_run &run);
+
+// The probe's own window (class "C") and a top-level window of the probe with the given
+// title (a message box), polled for up to timeout_ms; null when none showed.
+HWND probe_main_window(const probe_run &run, DWORD timeout_ms = 10000);
+HWND probe_window_titled(const probe_run &run, const char *title, DWORD timeout_ms = 10000);
+
+// The text of a system message box and a press on its OK button.
+std::string message_box_text(HWND box);
+void dismiss_message_box(HWND box);
