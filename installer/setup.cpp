@@ -23,9 +23,6 @@ enum {
     SENTENCE_SUCCESS = 14,  // holds one "%s" for the nickname
 };
 
-// install_client's outcome is the number of the sentence that reports it.
-const int32_t installed = SENTENCE_SUCCESS;
-
 // The screen, in pixels. Object heights and the button's place follow the font height.
 enum {
     FONT_HEIGHT = 24,
@@ -89,12 +86,13 @@ bool ask_nickname(char *nickname)
 // Shows the installation's outcome; returns 0 for success, -1 for a failure.
 int report(int32_t outcome, const char *nickname)
 {
-    if (outcome == installed) {
+    if (outcome == OUTCOME_SUCCESS) {
         char message[MESSAGE_BUFFER];
         snprintf(message, sizeof message, itransl_sentence(SENTENCE_SUCCESS), nickname);
         message_box(info_title, message, ok_label);
         return 0;
     }
+    // A failed installation's outcome is the number of the sentence that explains it.
     message_box(itransl_sentence(SENTENCE_ERROR_TITLE), itransl_sentence(outcome),
                 itransl_sentence(SENTENCE_FAILURE_BUTTON));
     return -1;
@@ -120,7 +118,7 @@ UINT install_unattended(const char *nickname, int32_t language)
     if (refusal != NICKNAME_ACCEPTED)
         return (UINT)refusal;
     int32_t outcome = install_client(nickname, language);
-    return outcome == installed ? 0 : (UINT)outcome;
+    return outcome == OUTCOME_SUCCESS ? 0 : (UINT)outcome;
 }
 
 }  // namespace
