@@ -30,8 +30,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install_helpers.h"
@@ -186,21 +186,6 @@ int close_window()
 
 // ---- The installation ----
 
-std::string install_directory(const std::string &nickname)
-{
-    char windows[MAX_PATH];
-    GetWindowsDirectoryA(windows, MAX_PATH);
-    return std::string(windows, 2) + "\\chat." + nickname;
-}
-
-std::string shortcut_path(const char *folder, const std::string &nickname)
-{
-    char path[SHELL_FOLDER_BUFFER];
-    if (read_shell_folder(folder, path) != 0)
-        return std::string();
-    return std::string(path) + "\\CHAT  " + nickname + ".lnk";
-}
-
 int print_links(const std::string &nickname)
 {
     int status = 0;
@@ -218,16 +203,10 @@ int print_links(const std::string &nickname)
     return status;
 }
 
-int remove_installation(const std::string &nickname)
+int uninstall(const std::string &nickname)
 {
-    std::string dir = install_directory(nickname);
-    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"})
-        DeleteFileA((dir + file).c_str());
-    RemoveDirectoryA(dir.c_str());
-    DeleteFileA(dir.c_str());
-    for (const char *folder : {"desktop", "programs"})
-        DeleteFileA(shortcut_path(folder, nickname).c_str());
-    return path_exists(dir) ? 1 : 0;
+    remove_installation(nickname);
+    return path_exists(install_directory(nickname)) ? 1 : 0;
 }
 
 // ---- Running clients ----
@@ -356,7 +335,7 @@ int main(int argc, char **argv)
     else if (command == "links" && arg)
         status = print_links(arg);
     else if (command == "remove" && arg)
-        status = remove_installation(arg);
+        status = uninstall(arg);
     else if (command == "start-client" && arg)
         status = start_client(arg, argc > 3 && strcmp(argv[3], "--ignore-close") == 0);
     else if (command == "end-client" && arg)
