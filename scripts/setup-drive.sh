@@ -6,9 +6,9 @@
 #                           from the Windows side; see tests/setup/setup_probe.cpp)
 #   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
 #                           the user's language (empty: this shell's)
-# Then start_setup, wait_window, focus_setup, press/type, probe, wait_setup_exit and
-# end_setup; each reports a failure on stderr and returns non-zero. Every wait is
-# bounded by drive_bound seconds.
+# Then start_setup, wait_window, focus_setup, probe, wait_setup_exit and end_setup
+# (keys and clicks go to xdotool directly); each reports a failure on stderr and
+# returns non-zero. Every wait is bounded by drive_bound seconds.
 
 drive_scripts=$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")
 drive_bound=30
@@ -30,7 +30,7 @@ drive_fail() {
 
 now() { date +%s.%N; }
 
-# Seconds from the time $1 (from now) until now, with two decimals.
+# Seconds from the time $1 (a value of now) until now, with two decimals.
 seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
 
 # Whether the number $1 is below the number $2.

@@ -279,9 +279,7 @@ unattended)
     expect_exit 0
     check_installed t_un "$language"
     # A stubborn client: outcome 8 after the wait, and no window shows meanwhile.
-    cp "$bin/sample_client.exe" "$drive_c/chat.t_un/chat.exe"
-    answer=$(probe start-client t_un --ignore-close) || fail "$answer"
-    clients+=("${answer#client }")
+    start_client t_un --ignore-close
     start_setup /nick=t_un
     while kill -0 "$setup_pid" 2>/dev/null; do
         shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup)' 2>/dev/null)
@@ -289,7 +287,7 @@ unattended)
         sleep 0.05
     done
     expect_exit 8
-    probe end-client "${answer#client }" >/dev/null
+    probe end-client "$client_pid" >/dev/null
     remove t_un
     ;;
 resources)
