@@ -1,4 +1,4 @@
-// Working storage and inner operations of the decoder (unpack0, unpack1 and unpack3).
+// Working storage and inner operations of the decoder (unpack0 to unpack3).
 // Everything here lives in the automatic storage of one unpack_stream call.
 #pragma once
 
@@ -240,3 +240,13 @@ static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t 
 void init_byte_writer(UnpackState *s, write_callback write, void *user);
 int put_out_bytes(UnpackState *s, const uint8_t *source, int32_t count);
 int flush_out_bytes(UnpackState *s);
+
+// Makes room for one more byte: a full buffer is handed over only now, when a byte
+// arrives for it, so the callback sees whole 32,768-byte chunks until the final flush.
+static inline int make_room_for_byte(UnpackState *s)
+{
+    return s->out.count == CODEC_CHUNK ? flush_out_bytes(s) : 0;
+}
+
+// Literals and matches up to the end-of-block symbol (unpack2): 0 or a negative result.
+int compressed_data(UnpackState *s);
