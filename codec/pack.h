@@ -29,10 +29,10 @@ struct CodeNode {
 // as if every byte were stored the moment it is complete. The buffer is handed over
 // only when it is full and one more byte arrives.
 typedef size_t pack_word;
-enum { PACK_WORD_BITS = (int)(8 * sizeof(pack_word)), WRITER_SLACK = 8 };
+enum { PACK_WORD_BITS = (int)(8 * sizeof(pack_word)) };
 
 struct BitWriter {
-    uint8_t buffer[CODEC_CHUNK + WRITER_SLACK];  // the slack takes whole-word stores
+    uint8_t buffer[CODEC_CHUNK];
     int32_t count;       // complete bytes waiting in buffer
     pack_word bits;      // bits not yet in the buffer, the next one to go in bit 0
     int32_t bit_count;   // how many: fewer than 8 between blocks
