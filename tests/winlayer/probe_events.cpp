@@ -15,15 +15,6 @@ const WORD shift[] = {VK_SHIFT, 0};
 const WORD control[] = {VK_CONTROL, 0};
 const WORD alt[] = {VK_MENU, 0};
 
-// The window every scenario here uses: 750 x 550, centred on the display.
-void open_window(const char *title)
-{
-    set_font("Tahoma", 24);
-    int32_t w, h;
-    get_display_size(&w, &h);
-    create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
-}
-
 // The screen of the main table: a label, a field and two buttons with hotkeys.
 enum {
     LABEL = 100,
@@ -34,7 +25,7 @@ enum {
 
 void build_form(void)
 {
-    open_window("events");
+    open_test_window("events");
     create_text(20, 20, 300, 24, LABEL);
     text_put("Name:", LABEL);
     create_edit(20, 60, 300, 32, 300, FIELD);
@@ -179,7 +170,7 @@ PROBE_SCENARIO(events)
 // A screen where the field is the only object that takes the focus.
 PROBE_SCENARIO(events_single)
 {
-    open_window("events");
+    open_test_window("events");
     create_text(20, 20, 300, 24, LABEL);
     text_put("Name:", LABEL);
     create_edit(20, 60, 300, 32, 8, FIELD);
@@ -189,7 +180,7 @@ PROBE_SCENARIO(events_single)
 // A screen with no object that takes the focus.
 PROBE_SCENARIO(events_no_focus)
 {
-    open_window("events");
+    open_test_window("events");
     create_text(20, 20, 300, 24, LABEL);
     text_put("Name:", LABEL);
     run_steps(no_focus_steps, sizeof no_focus_steps / sizeof *no_focus_steps, nullptr);
@@ -198,6 +189,6 @@ PROBE_SCENARIO(events_no_focus)
 // The window's screen closed and made again with another size, then the window moved.
 PROBE_SCENARIO(events_resize)
 {
-    open_window("events");
+    open_test_window("events");
     run_steps(resize_steps, sizeof resize_steps / sizeof *resize_steps, new_first_screen);
 }

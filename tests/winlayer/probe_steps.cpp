@@ -55,6 +55,11 @@ void busy_spell(void)
     InterlockedExchange(&app_busy, 0);
 }
 
+bool queue_empty(void *)
+{
+    return !key_pending();
+}
+
 int32_t parked_x = 1;
 
 bool pointer_at(void *p)
@@ -72,6 +77,14 @@ bool window_idle(void *)
 }
 
 }  // namespace
+
+void open_test_window(const char *title)
+{
+    set_font("Tahoma", 24);
+    int32_t w, h;
+    get_display_size(&w, &h);
+    create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
+}
 
 void run_steps(const probe_step *steps, int count, void (*after_step)(void))
 {
@@ -112,6 +125,9 @@ void probe_while_busy(void (*act)(void))
     act();
     probe_drain_input();
     SetEvent(resume_event);
+    // A key that a full queue met would be dropped: the marker waits for room.
+    if (!probe_wait_until(queue_empty, nullptr, BUSY_TIMEOUT_MS))
+        probe_report("keys queued during the busy spell not taken");
 }
 
 void probe_drain_input(void)

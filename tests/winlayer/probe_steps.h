@@ -8,6 +8,10 @@
 
 #include "probe.h"
 
+// The window of these scenarios: Tahoma 24, a first screen of 750 x 550 centred on the
+// display (137, 109 on the 1024 x 768 test display).
+void open_test_window(const char *title);
+
 struct probe_step {
     const char *name;
     void (*act)(void);  // on the driver thread; null for a step that only waits
@@ -29,7 +33,7 @@ void run_steps(const probe_step *steps, int count, void (*after_step)(void));
 
 // For the driver: holds the application thread outside get_event (busy, with the
 // hourglass) while act runs, then until the window thread has taken in everything act
-// sent, and lets it go on.
+// sent, and lets it go on; returns once the application has taken every queued key.
 void probe_while_busy(void (*act)(void));
 
 // For the driver: waits until the window thread has handled every input sent so far.
