@@ -20,11 +20,11 @@ TEST(Busy, ThreeHundredKeysWhileBusyDeliverTheFirst255InOrder)
     std::string sent = report[3].substr(5);
     ASSERT_EQ(sent.size(), 300u);
 
-    lines expected = {"step start", "field []", "step 300 keys while busy", report[3]};
+    lines expected = {"step start", "field [] caret 0", "step 300 keys while busy", report[3]};
     // One change per key taken, then the field holds what the queue held.
     for (int i = 0; i < 255; i++)
         expected.push_back("event 1 200 0 0 0 0 0");
-    expected.push_back("field [" + sent.substr(0, 255) + "]");
+    expected.push_back("field [" + sent.substr(0, 255) + "] caret 255");
     expected.push_back("done");
     EXPECT_EQ(report, expected);
 }

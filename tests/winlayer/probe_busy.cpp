@@ -52,9 +52,7 @@ const probe_step burst_steps[] = {
 
 void report_field(void)
 {
-    char text[BURST_KEYS + 1];
-    edit_get(text, sizeof text, FIELD);
-    probe_report("field [%s]", text);
+    probe_report_field(FIELD);
 }
 
 // The press scenario's shared state.

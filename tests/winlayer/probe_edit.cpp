@@ -1,7 +1,6 @@
 // Scenarios of an edit field driven with real keys and clicks: one change event per
 // changing key and none for a caret move, and the caret placed by clicks on the two
 // halves of a character.
-#include <stdio.h>
 #include <string.h>
 
 #include "events.h"
@@ -20,22 +19,9 @@ enum {
 
 const WORD control[] = {VK_CONTROL, 0};
 
-// After each step: the field's text (bytes outside printable ASCII as \xNN) and caret.
 void report_field(void)
 {
-    char text[FIELD_LENGTH + 1];
-    edit_get(text, sizeof text, FIELD);
-    char shown[4 * FIELD_LENGTH + 1];
-    size_t n = 0;
-    for (const char *p = text; *p; p++) {
-        unsigned char c = (unsigned char)*p;
-        if (c < 32 || c >= 127)
-            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02X", c);
-        else
-            shown[n++] = (char)c;
-    }
-    shown[n] = 0;
-    probe_report("field [%s] caret %d", shown, find_object(FIELD)->cursor_col);
+    probe_report_field(FIELD);
 }
 
 void type_a(void) { probe_char(L'a'); }

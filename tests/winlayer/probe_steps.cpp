@@ -2,6 +2,7 @@
 // and waiting for the application to wait again.
 #include "probe_steps.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -178,4 +179,21 @@ void probe_input_state(int32_t *x, int32_t *y, bool *left)
     *y = input_state.pointer_y;
     *left = input_state.left != 0;
     LeaveCriticalSection(&input_lock);
+}
+
+void probe_report_field(int32_t id)
+{
+    char text[EDIT_LENGTH_MAX + 1];
+    edit_get(text, sizeof text, id);
+    char shown[4 * EDIT_LENGTH_MAX + 1];
+    size_t n = 0;
+    for (const char *p = text; *p; p++) {
+        unsigned char c = (unsigned char)*p;
+        if (c < 32 || c >= 127)
+            n += (size_t)snprintf(shown + n, sizeof shown - n, "\\x%02X", c);
+        else
+            shown[n++] = (char)c;
+    }
+    shown[n] = 0;
+    probe_report("field [%s] caret %d", shown, find_object(id)->cursor_col);
 }

@@ -48,5 +48,9 @@ bool probe_wait_idle(void);
 // Sends every character of ascii as one burst of key presses, without pauses.
 void probe_burst(const char *ascii);
 
+// Reports "field [TEXT] caret N" for edit field id, with the bytes of the text outside
+// printable ASCII as \xNN. Application thread.
+void probe_report_field(int32_t id);
+
 // The pointer position and the left button as the window thread last stored them.
 void probe_input_state(int32_t *x, int32_t *y, bool *left);
