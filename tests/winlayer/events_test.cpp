@@ -19,7 +19,7 @@ void expect_run(const char *scenario, lines expected)
 
 TEST(Events, FocusMovesHotkeysCommandsAndClicks)
 {
-    // Field 200, buttons 400 "&OK" and 401 "&Save", in that order, after a label.
+    // Field 200, buttons 400 "&OK" and 401 "Sa&ve", in that order, after a label.
     expect_run("events", {
         "step start",
         "step enter in the field", "event 11 400 13 0 0 0 0",
@@ -33,8 +33,8 @@ TEST(Events, FocusMovesHotkeysCommandsAndClicks)
         "step control tab in the field", "event 11 400 -148 0 0 0 0",
         "step enter on a button", "event 5 400 0 0 0 0 0",
         "step space on a button",
-        "step hotkey", "event 11 401 -339 0 0 0 0",
-        "step hotkey of the focused button", "event 11 401 -339 0 0 0 0",
+        "step hotkey in lower case", "event 11 401 -342 0 0 0 0",
+        "step hotkey of the focused button", "event 11 401 -342 0 0 0 0",
         "step hotkey without a match",
         "step escape", "event 6 0 100 0 0 0 0",
         "step F5", "event 6 0 105 0 0 0 0",

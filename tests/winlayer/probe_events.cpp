@@ -30,7 +30,7 @@ void build_form(void)
     text_put("Name:", LABEL);
     create_edit(20, 60, 300, 32, 300, FIELD);
     create_button(20, 120, 150, 36, "&OK", OK);
-    create_button(200, 120, 150, 36, "&Save", SAVE);
+    create_button(200, 120, 150, 36, "Sa&ve", SAVE);
 }
 
 void click_label(void) { probe_click(100, 32); }
@@ -63,7 +63,7 @@ void f10(void) { probe_tap(VK_F10); }
 void f11(void) { probe_tap(VK_F11); }
 void shift_f1(void) { probe_chord(shift, VK_F1); }
 void control_enter(void) { probe_chord(control, VK_RETURN); }
-void alt_s(void) { probe_chord(alt, 'S'); }
+void alt_v(void) { probe_chord(alt, 'V'); }
 void alt_q(void) { probe_chord(alt, 'Q'); }
 void alt_a(void) { probe_chord(alt, 'A'); }
 
@@ -96,8 +96,8 @@ const probe_step form_steps[] = {
     {"control tab in the field", control_tab},
     {"enter on a button", enter},
     {"space on a button", space},
-    {"hotkey", alt_s},
-    {"hotkey of the focused button", alt_s},
+    {"hotkey in lower case", alt_v},
+    {"hotkey of the focused button", alt_v},
     {"hotkey without a match", alt_q},
     {"escape", escape},
     {"F5", f5},
