@@ -39,8 +39,8 @@ TEST(Busy, AClickedButtonIsReportedOnlyWhenUpAndStaysPressedWhileTheApplicationA
                           "event while held: no",
                           "event 5 400 0 0 0 0 0",
                           "at the event: released yes, mouse button up, drawn pressed",
-                          "drawn pressed while the application acts: yes",
-                          "drawn up at the next get_event: yes",
+                          "while the application acts: drawn pressed, pointer hourglass",
+                          "at the next get_event: drawn up, pointer arrow",
                           "done",
                       }));
 }

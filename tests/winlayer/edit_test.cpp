@@ -1,5 +1,6 @@
 // An edit field under real keys and clicks: one EV_EDIT_CHANGED per key that changes
-// the text, none for a key that only moves the caret, and the caret where a click put it.
+// the text, none for a key that only moves the caret, the caret where a click put it,
+// and the system caret with it.
 #include <gtest/gtest.h>
 
 #include "probe_runner.h"
@@ -10,6 +11,8 @@ typedef std::vector<std::string> lines;
 
 const char changed[] = "event 1 200 0 0 0 0 0";
 const char clicked[] = "event 11 200 0 0 0 0 0";
+// After each step the system caret stands where the field's caret column is.
+const char caret[] = "system caret at the caret column";
 
 void expect_run(const char *scenario, lines expected)
 {
@@ -24,37 +27,37 @@ TEST(Edit, OneChangeEventPerChangingKeyAndNoneForACaretMove)
 {
     // A field of 8 characters, alone on its screen.
     expect_run("edit_typing", {
-        "step start", "field [] caret 0",
-        "step a letter", changed, "field [a] caret 1",
-        "step three letters", changed, changed, changed, "field [axyz] caret 4",
-        "step Left", "field [axyz] caret 3",
-        "step Right three times", "field [axyz] caret 6",
-        "step a blank past the end", "field [axyz] caret 7",
-        "step Home", "field [axyz] caret 0",
-        "step End", "field [axyz] caret 4",
-        "step Insert", "field [axyz] caret 4",
-        "step Left and a letter over the last", changed, "field [axyQ] caret 4",
-        "step Insert again", "field [axyQ] caret 4",
-        "step Backspace", changed, "field [axy] caret 3",
-        "step Delete at the end", "field [axy] caret 3",
-        "step Control+Left", "field [axy] caret 0",
-        "step Control+Right", "field [axy] caret 3",
-        "step Home and Control+T", changed, "field [] caret 0",
-        "step Backspace at the first column", "field [] caret 0",
+        "step start", "field [] caret 0", caret,
+        "step a letter", changed, "field [a] caret 1", caret,
+        "step three letters", changed, changed, changed, "field [axyz] caret 4", caret,
+        "step Left", "field [axyz] caret 3", caret,
+        "step Right three times", "field [axyz] caret 6", caret,
+        "step a blank past the end", "field [axyz] caret 7", caret,
+        "step Home", "field [axyz] caret 0", caret,
+        "step End", "field [axyz] caret 4", caret,
+        "step Insert", "field [axyz] caret 4", caret,
+        "step Left and a letter over the last", changed, "field [axyQ] caret 4", caret,
+        "step Insert again", "field [axyQ] caret 4", caret,
+        "step Backspace", changed, "field [axy] caret 3", caret,
+        "step Delete at the end", "field [axy] caret 3", caret,
+        "step Control+Left", "field [axy] caret 0", caret,
+        "step Control+Right", "field [axy] caret 3", caret,
+        "step Home and Control+T", changed, "field [] caret 0", caret,
+        "step Backspace at the first column", "field [] caret 0", caret,
         // Typed in the ANSI code page, kept in the OEM one.
-        "step an accented letter", changed, "field [\\x82] caret 1",
+        "step an accented letter", changed, "field [\\x82] caret 1", caret,
     });
 }
 
 TEST(Edit, AClickPutsTheCaretBeforeOrAfterTheLetterByItsHalf)
 {
     expect_run("edit_clicks", {
-        "step start", "field [] caret 0",
-        "step typing", changed, changed, changed, "field [WiW] caret 3",
-        "step left half of the third letter", clicked, "field [WiW] caret 2",
-        "step right half of the third letter", clicked, "field [WiW] caret 3",
-        "step beyond the text", clicked, "field [WiW] caret 3",
-        "step before the first letter", clicked, "field [WiW] caret 0",
+        "step start", "field [] caret 0", caret,
+        "step typing", changed, changed, changed, "field [WiW] caret 3", caret,
+        "step left half of the third letter", clicked, "field [WiW] caret 2", caret,
+        "step right half of the third letter", clicked, "field [WiW] caret 3", caret,
+        "step beyond the text", clicked, "field [WiW] caret 3", caret,
+        "step before the first letter", clicked, "field [WiW] caret 0", caret,
     });
 }
 

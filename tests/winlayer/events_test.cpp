@@ -56,16 +56,30 @@ TEST(Events, FocusMovesHotkeysCommandsAndClicks)
     });
 }
 
-TEST(Events, ANewFirstScreenReportsTheWindowsOuterRectangle)
+TEST(Events, HiddenUntilTheFirstGetEventThenResizedByANewFirstScreen)
 {
     // The window is placed before it is first shown, and showing it sizes and moves it
     // once more: the first get_event reports nothing. A first screen made again at
     // 100, 50 with 640 x 480 changes the size of the visible window; a move alone
     // does not count.
     expect_run("events_resize", {
-        "step start",
+        "visible before get_event: no",
+        "step start", "visible at the first event: yes",
         "step a new first screen", "event 12 0 0 100 50 640 480",
         "step window moved",
+    });
+}
+
+TEST(Events, TheFocusMarkFollowsTheFocus)
+{
+    expect_run("focus_marks", {
+        "step start", "marked: OK no, Save no",
+        "step tab", "event 11 400 9 0 0 0 0", "marked: OK yes, Save no",
+        "step hotkey", "event 11 401 -342 0 0 0 0", "marked: OK no, Save yes",
+        "step click on the field", "event 11 200 0 0 0 0 0", "marked: OK no, Save no",
+        "step enter in the field", "event 11 400 13 0 0 0 0", "marked: OK yes, Save no",
+        "step shift tab", "event 11 200 -15 0 0 0 0", "marked: OK no, Save no",
+        "step click on a button", "event 5 401 0 0 0 0 0", "marked: OK no, Save yes",
     });
 }
 

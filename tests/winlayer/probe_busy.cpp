@@ -71,6 +71,12 @@ bool application_acting(void *)
     return acting != 0;
 }
 
+const char *pointer_shape(void)
+{
+    HCURSOR c = (HCURSOR)GetClassLongPtrA(main_window, GCLP_HCURSOR);
+    return c == wait_cursor ? "hourglass" : c == arrow_cursor ? "arrow" : "other";
+}
+
 void press_and_hold(void *)
 {
     probe_mouse_move(BUTTON_X + 75, BUTTON_Y + 20);
@@ -86,11 +92,12 @@ void press_and_hold(void *)
         probe_report("no button event");
         ExitProcess(4);
     }
-    probe_report("drawn pressed while the application acts: %s",
-                 button_looks((void *)(uintptr_t)black) ? "yes" : "no");
+    probe_report("while the application acts: drawn %s, pointer %s",
+                 button_looks((void *)(uintptr_t)black) ? "pressed" : "up", pointer_shape());
     SetEvent(acted);
     bool up = probe_wait_until(button_looks, (void *)(uintptr_t)white, 5000);
-    probe_report("drawn up at the next get_event: %s", up ? "yes" : "no");
+    probe_report("at the next get_event: drawn %s, pointer %s", up ? "up" : "pressed",
+                 pointer_shape());
     probe_tap(VK_F12);
 }
 

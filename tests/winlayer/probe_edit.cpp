@@ -1,6 +1,6 @@
 // Scenarios of an edit field driven with real keys and clicks: one change event per
-// changing key and none for a caret move, and the caret placed by clicks on the two
-// halves of a character.
+// changing key and none for a caret move, the caret placed by clicks on the two halves
+// of a character, and the system caret following the caret column.
 #include <string.h>
 
 #include "events.h"
@@ -19,9 +19,38 @@ enum {
 
 const WORD control[] = {VK_CONTROL, 0};
 
+// The system caret's left edge, relative to where the field's text starts, against the
+// width of what stands before the caret column (blanks past the end of the text).
+void report_caret(void)
+{
+    probe_wait_painted();
+    object *f = find_object(FIELD);
+    char image[FIELD_LENGTH];
+    memset(image, ' ', sizeof image);
+    memcpy(image, f->buffer, (size_t)f->text_length);
+    OemToCharBuffA(image, image, sizeof image);
+    HDC dc = GetDC(main_window);
+    HFONT font = create_font("Tahoma", 24, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE before = {0, 0};
+    GetTextExtentPoint32A(dc, image, f->cursor_col, &before);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(main_window, dc);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main_window, nullptr), &info);
+    int32_t at = info.rcCaret.left - (FIELD_X + 4);
+    if (info.hwndCaret == main_window && at == before.cx)
+        probe_report("system caret at the caret column");
+    else
+        probe_report("system caret at +%d, the caret column at +%ld", at, before.cx);
+}
+
 void report_field(void)
 {
     probe_report_field(FIELD);
+    report_caret();
 }
 
 void type_a(void) { probe_char(L'a'); }

@@ -154,9 +154,29 @@ void new_first_screen(void)
 {
     if (resize_markers++ != 0)
         return;
+    probe_report("visible at the first event: %s", IsWindowVisible(main_window) ? "yes" : "no");
     close_screen();
     create_screen(100, 50, 640, 480, "events");
 }
+
+// The dotted focus mark of a button starts with a black pixel two pixels inside its
+// top left corner; without it the face is grey there.
+void report_marks(void)
+{
+    probe_wait_painted();
+    probe_report("marked: OK %s, Save %s", probe_pixel(22, 122) == RGB(0, 0, 0) ? "yes" : "no",
+                 probe_pixel(202, 122) == RGB(0, 0, 0) ? "yes" : "no");
+}
+
+const probe_step mark_steps[] = {
+    {"start", nullptr},
+    {"tab", tab},
+    {"hotkey", alt_v},
+    {"click on the field", click_field},
+    {"enter in the field", enter},
+    {"shift tab", shift_tab},
+    {"click on a button", click_save},
+};
 
 }  // namespace
 
@@ -165,6 +185,13 @@ PROBE_SCENARIO(events)
 {
     build_form();
     run_steps(form_steps, sizeof form_steps / sizeof *form_steps, nullptr);
+}
+
+// The form again, reporting after each step which button shows the focus mark.
+PROBE_SCENARIO(focus_marks)
+{
+    build_form();
+    run_steps(mark_steps, sizeof mark_steps / sizeof *mark_steps, report_marks);
 }
 
 // A screen where the field is the only object that takes the focus.
@@ -190,5 +217,7 @@ PROBE_SCENARIO(events_no_focus)
 PROBE_SCENARIO(events_resize)
 {
     open_test_window("events");
+    create_text(20, 20, 300, 24, LABEL);
+    probe_report("visible before get_event: %s", IsWindowVisible(main_window) ? "yes" : "no");
     run_steps(resize_steps, sizeof resize_steps / sizeof *resize_steps, new_first_screen);
 }

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "events.h"
+#include "win_internal.h"
 #include "termw32.h"
 #include "winlayer.h"
 
@@ -69,6 +70,11 @@ bool pointer_at(void *p)
     bool left;
     probe_input_state(&x, &y, &left);
     return x == (int32_t)(intptr_t)p && y == 1;
+}
+
+bool pass_done(void *)
+{
+    return painted != 0;
 }
 
 bool window_idle(void *)
@@ -152,6 +158,11 @@ bool probe_wait_idle(void)
         Sleep(10);
     }
     return true;
+}
+
+bool probe_wait_painted(void)
+{
+    return probe_wait_until(pass_done, nullptr, SETTLE_TIMEOUT_MS);
 }
 
 void probe_burst(const char *ascii)

@@ -48,6 +48,10 @@ bool probe_wait_idle(void);
 // Sends every character of ascii as one burst of key presses, without pauses.
 void probe_burst(const char *ascii);
 
+// Waits until the window thread has painted what the application last handed over
+// (the pass after the last flush). False after 5 s.
+bool probe_wait_painted(void);
+
 // Reports "field [TEXT] caret N" for edit field id, with the bytes of the text outside
 // printable ASCII as \xNN. Application thread.
 void probe_report_field(int32_t id);
