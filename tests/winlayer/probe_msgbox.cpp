@@ -19,20 +19,62 @@ enum {
 
 const WORD alt[] = {VK_MENU, 0};
 
-char long_text[LONG_LINES * 12];
+struct message {
+    const char *title, *text, *label;
+};
 
-const char *message_text(const char *kind)
+char long_text[LONG_LINES * 12 + 80];
+char wide_label[48];
+
+// "one": a short line under a label wider than it; "three": three lines under a wider
+// title; "long": 30 lines, the first of 70 W's, and a label of 45 W's, both wider than
+// the window.
+message message_for(const char *kind)
 {
     if (strcmp(kind, "three") == 0)
-        return "first\nsecond\nthird";
+        return {"A title wider than every line", "first\nsecond\nthird", "Close"};
     if (strcmp(kind, "long") == 0) {
-        size_t n = 0;
-        for (int i = 1; i <= LONG_LINES; i++)
-            n += (size_t)snprintf(long_text + n, sizeof long_text - n, "%sline %d",
-                                  i > 1 ? "\n" : "", i);
-        return long_text;
+        memset(long_text, 'W', 70);
+        size_t n = 70;
+        for (int i = 2; i <= LONG_LINES; i++)
+            n += (size_t)snprintf(long_text + n, sizeof long_text - n, "\nline %d", i);
+        memset(wide_label, 'W', 45);
+        return {"Notice", long_text, wide_label};
     }
-    return "Hello";
+    return {"Notice", "Hello", "Close this message"};
+}
+
+message shown;
+
+int32_t width_of(const char *text, size_t n)
+{
+    HDC dc = GetDC(main_window);
+    HFONT font = create_font("Tahoma", 24, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text, (int)n, &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(main_window, dc);
+    return size.cx;
+}
+
+// "measured L T B": the widest line, the title and the label, measured here.
+void report_measures(void)
+{
+    int32_t widest = 0;
+    for (const char *line = shown.text;;) {
+        const char *end = strchr(line, '\n');
+        size_t n = end ? (size_t)(end - line) : strlen(line);
+        int32_t w = width_of(line, n);
+        if (w > widest)
+            widest = w;
+        if (!end)
+            break;
+        line = end + 1;
+    }
+    probe_report("measured %d %d %d", widest, width_of(shown.title, strlen(shown.title)),
+                 width_of(shown.label, strlen(shown.label)));
 }
 
 bool box_shown(void *)
@@ -87,6 +129,7 @@ void drive_box(void *)
         ExitProcess(4);
     }
     probe_settle();
+    report_measures();
     report_layout();
     // Keys and clicks that do not close it: a blank on the button, a letter, Tab, F1,
     // the hotkey of the button below, Down, a click on its first line and one on the
@@ -117,7 +160,7 @@ void drive_box(void *)
 
 }  // namespace
 
-// argv[1]: "one", "three" or "long" (30 lines); argv[2]: "enter", "escape" or "click",
+// argv[1]: "one", "three" or "long" (see message_for); argv[2]: "enter", "escape" or "click",
 // what closes the box. The box stands over a screen with a field and a button.
 PROBE_SCENARIO(msgbox)
 {
@@ -130,7 +173,8 @@ PROBE_SCENARIO(msgbox)
     create_edit(20, 60, 300, 32, 8, FIELD);
     create_button(20, 112, 150, 36, "&OK", BUTTON);
     probe_drive(drive_box, nullptr);
-    message_box("Notice", message_text(argv[1]), "Close");
+    shown = message_for(argv[1]);
+    message_box(shown.title, shown.text, shown.label);
     EnterCriticalSection(&screen_lock);
     probe_report("returned to %s with the focus on %d", screen_top->next ? "a box" : "the screen",
                  screen_top->focus->id);
