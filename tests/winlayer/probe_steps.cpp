@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "events.h"
-#include "win_internal.h"
 #include "termw32.h"
+#include "win_internal.h"
 #include "winlayer.h"
 
 namespace {
