@@ -437,4 +437,30 @@ TEST(PackFile, FailingWriteRemovesTheOutput)
     EXPECT_FALSE(file_exists(out));
     remove(in.c_str());
 }
+
+// The same failing write with a file already at the output path: that file stays.
+TEST(PackFile, FailingWriteKeepsAnExistingOutput)
+{
+    const std::string in = scratch_path("pack_keep_in"), out = scratch_path("pack_keep_out");
+    ASSERT_TRUE(write_file(in, random_data(200000, 13)));
+    const Bytes kept = text_data(3000);
+    ASSERT_TRUE(write_file(out, kept));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {50000, 50000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(pack_file(in.c_str(), out.c_str()) == CODEC_ERR_WRITE ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Bytes got;
+    ASSERT_TRUE(read_file(out, &got));
+    EXPECT_EQ(got, kept);
+    EXPECT_FALSE(file_exists(out + ".partial"));
+    remove(in.c_str());
+    remove(out.c_str());
+}
 #endif
