@@ -5,9 +5,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <string>
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -121,10 +121,20 @@ static int transfer_files(const char *input_path, const char *output_path,
     t.input = open_input(input_path);
     if (t.input < 0)
         return -1;
-    const std::string partial = std::string(output_path) + ".partial";
-    t.output = open_output(partial.c_str());
+    // Plain C strings: the setup program links this unit and carries no C++ runtime.
+    static const char suffix[] = ".partial";
+    size_t n = strlen(output_path);
+    char *partial = (char *)malloc(n + sizeof suffix);
+    if (!partial) {
+        close_file(t.input);
+        return -1;
+    }
+    memcpy(partial, output_path, n);
+    memcpy(partial + n, suffix, sizeof suffix);
+    t.output = open_output(partial);
     if (t.output < 0) {
         close_file(t.input);
+        free(partial);
         return -1;
     }
     int result = engine(&t);
@@ -132,10 +142,11 @@ static int transfer_files(const char *input_path, const char *output_path,
         result = -1;
     if (close_file(t.output) != 0)
         result = -1;
-    if (result == 0 && !replace_file(partial.c_str(), output_path))
+    if (result == 0 && !replace_file(partial, output_path))
         result = -1;
     if (result < 0)
-        remove(partial.c_str());
+        remove(partial);
+    free(partial);
     return result;
 }
 
