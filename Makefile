@@ -23,7 +23,7 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run bench fuzz clean $(addprefix build-,$(TREES))
+.PHONY: all deps build test run gallery bench fuzz clean $(addprefix build-,$(TREES))
 
 all: build
 
@@ -57,6 +57,12 @@ run: deps
 	else \
 		echo "setup.exe is not built yet: the setup dialog is still to come"; \
 	fi
+
+# The win layer's gallery: on the display if DISPLAY is set, else on a private one,
+# where it leaves two screenshots in build/gallery.
+gallery: deps
+	@$(MAKE) --no-print-directory build-win32
+	@scripts/gallery.sh build/win32/wineprefix build/win32/bin build/gallery
 
 bench: deps
 	@$(MAKE) --no-print-directory build
