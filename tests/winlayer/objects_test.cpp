@@ -64,6 +64,8 @@ TEST(Objects, BitmapAreasReportPointsInsideTheirImage)
         "step click where the old image was", focus,
         "step click the new image", "event 7 20 1 1 1 0 0", arrow, "event 9 20 0 1 1 0 0",
         arrow, focus,
+        "step a nested screen with a list and bitmap areas, closed", "event 5 22 0 0 0 0 0",
+        focus,
     });
 }
 

@@ -228,6 +228,20 @@ void replaced_look(void)
 }
 void click_new_image(void) { probe_click(21, 21); }
 
+// A panel with a list, a bitmap area and a check box, closed again: their lines, picture
+// and drawing context are released, and the screen below goes on as it was.
+void nested_and_closed(void)
+{
+    create_screen(100, 100, 400, 300, "panel");
+    create_list(10, 10, 200, 3, 10, 20, 16, 16, LIST_MULTI_MARK, 1);
+    list_append("one", 1);
+    list_append("two", 1);
+    create_bitmap(220, 10, 100, 100, image_file(), 2);
+    bitmap_put(small_image, 2, 2, 5, 5, 2);
+    create_checkbox(10, 100, 200, 30, "Box", 3);
+    close_screen();
+}
+
 const script_step bitmap_steps[] = {
     user_step("start", nullptr, bitmap_look),
     user_step("click inside the image", click_image),
@@ -240,6 +254,7 @@ const script_step bitmap_steps[] = {
     app_step("a new image", replace_image, nullptr, replaced_look),
     user_step("click where the old image was", click_image),
     user_step("click the new image", click_new_image),
+    app_step("a nested screen with a list and bitmap areas, closed", nested_and_closed, enter),
 };
 
 void bitmap_state(void)
