@@ -2,8 +2,8 @@
 #   build/host       native g++, portable parts, fast tests, benchmarks
 #   build/host-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/win32      32-bit Windows exes (mingw-w64), tests run under Wine
-# `make test`, `make run`, `make bench` and `make fuzz` first install whatever is
-# missing (scripts/deps.sh).
+# `make test`, `make run`, `make screenshots`, `make bench` and `make fuzz` first install
+# whatever is missing (scripts/deps.sh).
 
 CMAKE ?= cmake
 # Where the chat client that the setup program carries comes from (optional).
@@ -23,7 +23,7 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run gallery bench fuzz clean $(addprefix build-,$(TREES))
+.PHONY: all deps build test run screenshots gallery bench fuzz clean $(addprefix build-,$(TREES))
 
 all: build
 
@@ -50,13 +50,17 @@ test: deps
 	@$(MAKE) --no-print-directory build
 	@scripts/run-tests.sh
 
+# With a display, setup.exe runs there; without one, scripts/run-setup.sh gives it a
+# private display, types a demo nickname and reports what was installed.
 run: deps
 	@$(MAKE) --no-print-directory build
-	@if [ -f build/win32/bin/setup.exe ]; then \
-		scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/setup.exe; \
-	else \
-		echo "setup.exe is not built yet: the setup dialog is still to come"; \
-	fi
+	@scripts/run-setup.sh
+
+# PNGs of the dialog and of the success message in each language, into docs/.
+screenshots: deps
+	@$(MAKE) --no-print-directory build
+	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
+		scripts/setup-screenshots.sh build/win32/wineprefix build/win32/bin docs
 
 # The win layer's gallery: on the display if DISPLAY is set, else on a private one,
 # where it leaves two screenshots in build/gallery.

@@ -70,8 +70,9 @@ void place_window(screen *s, int32_t x, int32_t y, int32_t x_size, int32_t y_siz
 void place_nested(screen *s, int32_t x, int32_t y, int32_t x_size, int32_t y_size)
 {
     // Checked against the window's client area, whatever screens lie below.
-    if (!(x >= 0 && y >= 0 && x_size >= 0 && y_size >= 0 && x + x_size <= client_x_size &&
-          y + y_size <= client_y_size))
+    // The far edges are compared as room left, which cannot overflow as a sum could.
+    if (!(x >= 0 && y >= 0 && x_size >= 0 && y_size >= 0 && x_size <= client_x_size - x &&
+          y_size <= client_y_size - y))
         win_fatal_error("bad coordinates");
     s->x = x;
     s->y = y;
@@ -133,10 +134,12 @@ void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size)
         fatal_format("object %d : illegal x coordinate %d  (%d .. %d)", o->id, o->x, 0, w - 1);
     if (o->y < 0 || o->y >= h)
         fatal_format("object %d : illegal y coordinate %d  (%d .. %d)", o->id, o->y, 0, h - 1);
-    if (o->x_size < min_x_size || o->x + o->x_size > w)
+    // x and y lie inside the screen now, so the room left cannot overflow (the sum of a
+    // position and a huge size could).
+    if (o->x_size < min_x_size || o->x_size > w - o->x)
         fatal_format("object %d : illegal x_size parameter %d  (%d .. %d)", o->id, o->x_size,
                      min_x_size, w - o->x);
-    if (o->y_size < min_y_size || o->y + o->y_size > h)
+    if (o->y_size < min_y_size || o->y_size > h - o->y)
         fatal_format("object %d : illegal y_size parameter %d  (%d .. %d)", o->id, o->y_size,
                      min_y_size, h - o->y);
 }

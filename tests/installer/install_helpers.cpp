@@ -1,4 +1,5 @@
-// Installer test helpers: shell links read back, Shell Folders values, the test log.
+// Installer test helpers: shell links read back, installations, Shell Folders values,
+// the test log.
 #include "install_helpers.h"
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <stdio.h>
 
 #include "log.h"
+#include "shell.h"
 #include "text_file.h"
 
 LinkInfo read_link(const std::string &path)
@@ -40,6 +42,30 @@ LinkInfo read_link(const std::string &path)
 bool path_exists(const std::string &path)
 {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string install_directory(const std::string &nickname, const char *drive)
+{
+    return std::string(drive) + "\\chat." + nickname;
+}
+
+std::string shortcut_path(const char *folder, const std::string &nickname)
+{
+    char path[SHELL_FOLDER_BUFFER];
+    if (read_shell_folder(folder, path) != 0)
+        return std::string();
+    return std::string(path) + "\\CHAT  " + nickname + ".lnk";
+}
+
+void remove_installation(const std::string &nickname, const char *drive)
+{
+    std::string dir = install_directory(nickname, drive);
+    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"})
+        DeleteFileA((dir + file).c_str());
+    RemoveDirectoryA(dir.c_str());
+    DeleteFileA(dir.c_str());
+    DeleteFileA(shortcut_path("desktop", nickname).c_str());
+    DeleteFileA(shortcut_path("programs", nickname).c_str());
 }
 
 static const char shell_folders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

@@ -15,6 +15,14 @@ LinkInfo read_link(const std::string &path);
 // A file or a directory.
 bool path_exists(const std::string &path);
 
+// Where an installation for nickname puts its directory (Wine's Windows directory is
+// C:\windows; tests that pass another one name its drive), and its shortcut in a shell
+// folder ("desktop", "programs"; empty when the folder is unknown).
+std::string install_directory(const std::string &nickname, const char *drive = "C:");
+std::string shortcut_path(const char *folder, const std::string &nickname);
+// Removes what an installation made: its files, its directory and its shortcuts.
+void remove_installation(const std::string &nickname, const char *drive = "C:");
+
 // A Shell Folders value of the current user, saved so that a test can put it (or its
 // absence) back.
 struct SavedShellFolder {

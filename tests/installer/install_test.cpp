@@ -19,20 +19,6 @@ namespace {
 
 const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
 
-// Wine's Windows directory is C:\windows; the tests that pass another one name its drive.
-std::string install_directory(const std::string &nickname, const char *drive = "C:")
-{
-    return std::string(drive) + "\\chat." + nickname;
-}
-
-std::string shortcut_path(const char *folder, const std::string &nickname)
-{
-    char path[SHELL_FOLDER_BUFFER];
-    if (read_shell_folder(folder, path) != 0)
-        return std::string();
-    return std::string(path) + "\\CHAT  " + nickname + ".lnk";
-}
-
 Bytes client_bytes()
 {
     Bytes data(client_unpacked_length);
@@ -42,18 +28,6 @@ Bytes client_bytes()
 }
 
 Bytes text(const char *s) { return Bytes(s, s + strlen(s)); }
-
-// Removes what an installation made, before and after a test.
-void remove_installation(const std::string &nickname, const char *drive = "C:")
-{
-    std::string dir = install_directory(nickname, drive);
-    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"})
-        DeleteFileA((dir + file).c_str());
-    RemoveDirectoryA(dir.c_str());
-    DeleteFileA(dir.c_str());
-    DeleteFileA(shortcut_path("desktop", nickname).c_str());
-    DeleteFileA(shortcut_path("programs", nickname).c_str());
-}
 
 // The shortcut's target and working directory, upper case as create_shortcut makes them.
 void expect_shortcut(const char *folder, const std::string &nickname, const char *drive = "C:")

@@ -62,6 +62,9 @@ POINT to_screen(int32_t x, int32_t y)
 
 }  // namespace
 
+int probe_argc;
+char **probe_argv;
+
 int probe_register(const char *name, probe_scenario run)
 {
     if (scenario_count < MAX_SCENARIOS)
@@ -227,8 +230,10 @@ int app_main(int argc, char **argv)
         snprintf(backup, sizeof backup, "%s.old", log);
         log_open(log, backup, 1 << 20, 0, 0, 0);
     }
+    probe_argc = argc;
+    probe_argv = argv;
     if (argc < 2) {
-        probe_report("no scenario given");
+        probe_report("no scenario given: argc %d", argc);
         return 1;
     }
     for (int i = 0; i < scenario_count; i++) {

@@ -21,6 +21,10 @@ int probe_register(const char *name, probe_scenario run);
     static int name##_registered = probe_register(#name, name);                  \
     static void name([[maybe_unused]] int argc, [[maybe_unused]] char **argv)
 
+// app_main's own arguments: argv[0] is the program's path, argv[1] the scenario.
+extern int probe_argc;
+extern char **probe_argv;
+
 // Appends one line to the report file, at once (the probe may be ended any moment).
 void probe_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -59,10 +59,9 @@ HWND poll_window(const probe_run &run, const char *title, DWORD timeout_ms)
     }
 }
 
-}  // namespace
-
-probe_run start_probe(const std::string &scenario, const std::string &arguments,
-                      const std::vector<std::string> &environment)
+probe_run start_probe_with(const std::string &exe, const std::string &scenario,
+                           const std::string &arguments,
+                           const std::vector<std::string> &environment)
 {
     probe_run run;
     run.report_path = temp_name("rep");
@@ -77,10 +76,12 @@ probe_run start_probe(const std::string &scenario, const std::string &arguments,
         saved.push_back(n ? name + "=" + old : name);
         SetEnvironmentVariableA(name.c_str(), e.substr(e.find('=') + 1).c_str());
     }
-    std::string command = "\"" PROBE_EXE "\" " + scenario + " " + arguments;
+    std::string command = "\"" + exe + "\"";
+    if (!scenario.empty() || !arguments.empty())
+        command += " " + scenario + " " + arguments;
     STARTUPINFOA si = {};
     si.cb = sizeof si;
-    run.started = CreateProcessA(PROBE_EXE, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+    run.started = CreateProcessA(exe.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                                  nullptr, &si, &run.process) != 0;
     for (const std::string &e : saved) {
         size_t eq = e.find('=');
@@ -90,6 +91,25 @@ probe_run start_probe(const std::string &scenario, const std::string &arguments,
             SetEnvironmentVariableA(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str());
     }
     return run;
+}
+
+}  // namespace
+
+std::string probe_exe(void)
+{
+    return PROBE_EXE;
+}
+
+probe_run start_probe_as(const std::string &exe, const std::string &scenario,
+                         const std::string &arguments)
+{
+    return start_probe_with(exe, scenario, arguments, {});
+}
+
+probe_run start_probe(const std::string &scenario, const std::string &arguments,
+                      const std::vector<std::string> &environment)
+{
+    return start_probe_with(PROBE_EXE, scenario, arguments, environment);
 }
 
 int wait_probe(probe_run &run, DWORD timeout_ms)

@@ -15,9 +15,17 @@ struct probe_run {
 };
 
 // Starts the probe with `scenario` and its arguments (one string, as on a command
-// line), and extra environment settings such as "LC_ALL=de_CH.UTF-8" (empty for none).
+// line), and extra environment settings such as "NAME=value" (empty for none). The code
+// pages are not set this way: a Wine program takes them from the environment that the
+// test program itself was started with (LC_ALL), and passes that on.
 probe_run start_probe(const std::string &scenario, const std::string &arguments = "",
                       const std::vector<std::string> &environment = {});
+// The same with another copy of the probe (a path in Windows form), for what depends on
+// the program's file name. An empty scenario and arguments give an empty command line.
+probe_run start_probe_as(const std::string &exe, const std::string &scenario,
+                         const std::string &arguments = "");
+// The probe that the build made.
+std::string probe_exe(void);
 
 // Waits for the probe to end; its exit status, or -1000 if it had to be ended after
 // timeout_ms (a hung probe fails its test instead of hanging the run).

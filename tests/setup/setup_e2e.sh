@@ -1,0 +1,310 @@
+#!/bin/bash
+# setup_e2e.sh CASE LOCALE PREFIX BIN CLIENT_FILE
+#
+# One end-to-end case of the real setup.exe under Wine, typed into and clicked with
+# xdotool: the window, the nickname checks and their messages, the installation on
+# disk and its shortcuts, running clients, and the unattended installation. PREFIX is
+# the Wine prefix, BIN the folder of setup.exe, setup_probe.exe and sample_client.exe,
+# CLIENT_FILE the client executable that setup.exe carries. The Windows programs run
+# with LC_ALL=LOCALE, from which Wine takes the user's language. Without a DISPLAY the
+# case runs on a private Xvfb of its own.
+set -u
+case_name=$1 locale=$2 prefix=$3 bin=$4 client_file=$5
+here=$(dirname "$(readlink -f "$0")")
+scripts=$here/../../scripts
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$scripts/with-display.sh" --prefix="$prefix" "$0" "$@"
+fi
+. "$scripts/setup-drive.sh"
+drive_init "$prefix" "$bin"
+drive_locale=$locale
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+expect_eq() {
+    [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"
+}
+
+# The window title and the language index of the first-run file.
+case $locale in
+fr*) title="Quelmora - Installation" language=0 ;;
+de*) title="Quelmora - Installation" language=2 ;;
+es*) title="Quelmora - Instalacion" language=3 ;;
+*) title="Quelmora - Installation" language=1 ;;
+esac
+
+clients=()
+cleanup() {
+    end_setup
+    for pid in "${clients[@]}"; do
+        probe end-client "$pid" >/dev/null
+    done
+}
+trap cleanup EXIT
+
+remove() {
+    probe remove "$1" >/dev/null || fail "cannot remove the installation for $1"
+}
+
+# What an installation can leave behind: installation directories and shortcuts.
+leftovers() {
+    find "$drive_c" -maxdepth 1 -name 'chat.*' | sort
+    find "$drive_c/users" -name '*.lnk' | sort
+}
+
+# The installation for $1 as the setup program makes it in language $2.
+check_installed() {
+    local nick=$1 lang=$2
+    local dir=$drive_c/chat.$nick
+    [ -d "$dir" ] || fail "no directory $dir"
+    cmp -s "$dir/chat.ini" <(printf '\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n') ||
+        fail "chat.ini of $nick: $(od -c "$dir/chat.ini" | head -n 3)"
+    expect_eq "$(od -An -tx1 "$dir/first" | tr -s ' \n' ' ')" \
+        " 01 00 00 00 04 00 00 00 0$lang 00 00 00 " "first of $nick"
+    cmp -s "$dir/chat.exe" "$client_file" || fail "chat.exe of $nick is not the carried client"
+    local links
+    links=$(probe links "$nick") || fail "shortcuts of $nick: $links"
+    local target
+    target=$(printf 'C:\\CHAT.%s' "$nick" | tr a-z A-Z)
+    while IFS=$'\t' read -r folder link link_target workdir; do
+        case $link in
+        *"\\CHAT  $nick.lnk") ;;
+        *) fail "$folder shortcut of $nick is named $link" ;;
+        esac
+        expect_eq "$link_target" "$target\\CHAT.EXE" "$folder shortcut's target"
+        expect_eq "$workdir" "$target" "$folder shortcut's working directory"
+    done <<<"$links"
+}
+
+# Starts the dialog and waits for its window.
+open_dialog() {
+    start_setup "$@"
+    wait_window "$title" || fail "the dialog did not show"
+    focus_setup || fail "cannot focus the dialog"
+}
+
+# Waits for the box of a situation (see setup_probe box) and presses the key $1.
+press_on_box() {
+    local key=$1
+    shift
+    local seen
+    seen=$(probe box "$@") || fail "no box for $*: $seen"
+    xdotool key "$key"
+}
+
+# The same for a box after which the dialog asks again: the box goes away.
+dismiss_box() {
+    press_on_box "$@"
+    local seen
+    seen=$(probe no-box) || fail "the box for ${*:2} stayed after $1"
+}
+
+# Types a nickname, sees it in the field ($3, what the field holds, if not all of it)
+# and asks for the check in the way given: Return, Tab or a click on the continue
+# button (160 x 32 at 280, 236 in the client area).
+enter_nickname() {
+    local nick=$1 how=$2 shown=${3:-$1}
+    xdotool type --delay 30 -- "$nick"
+    local seen
+    seen=$(probe dialog "$shown") || fail "$seen"
+    case $how in
+    enter) xdotool key Return ;;
+    tab) xdotool key Tab ;;
+    click)
+        # The win layer looks at the mouse button's state rather than queueing clicks,
+        # so the button is held until the dialog shows it pressed, as a hand would.
+        local window
+        window=$(probe window) || fail "$window"
+        read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
+        xdotool mousemove $((cx + 360)) $((cy + 252)) mousedown 1
+        seen=$(probe dialog "$shown" pressed)
+        local pressed=$?
+        xdotool mouseup 1
+        [ $pressed = 0 ] || fail "the button was not drawn pressed: $seen"
+        ;;
+    esac
+}
+
+expect_exit() {
+    wait_setup_exit || fail "setup.exe did not end"
+    expect_eq "$setup_status" "$1" "exit status"
+}
+
+# An installation through the dialog, checked on disk.
+install_through_dialog() {
+    local nick=$1 how=$2 installed=${3:-$1}
+    remove "$installed"
+    open_dialog
+    enter_nickname "$nick" "$how" "$installed"
+    press_on_box Return success "$installed"
+    expect_exit 0
+    check_installed "$installed" "$language"
+    remove "$installed"
+}
+
+# A client running from the installation of $1 (the sample client in place of chat.exe,
+# whatever the carried client is); client_pid is its Windows process id.
+start_client() {
+    local nick=$1
+    shift
+    remove "$nick"
+    start_setup "/nick=$nick"
+    expect_exit 0
+    cp "$bin/sample_client.exe" "$drive_c/chat.$nick/chat.exe" || fail "cannot copy the client"
+    local answer
+    answer=$(probe start-client "$nick" "$@") || fail "$answer"
+    client_pid=${answer#client }
+    clients+=("$client_pid")
+}
+
+visible_client() {
+    xdotool search --onlyvisible --name "^CHAT $1\$" 2>/dev/null
+}
+
+case $case_name in
+language)
+    # Where the window stands, its title, and an installation in the language of
+    # LC_ALL; in English through a click on the button.
+    [ "$(xdotool getdisplaygeometry)" = "1024 768" ] || fail "the display is not 1024 x 768"
+    nick=t$language-${locale:0:2}
+    how=enter
+    [ "$language" = 1 ] && how=click
+    remove "$nick"
+    open_dialog
+    expect_eq "$(xdotool getwindowname "$setup_window")" "$title" "window title"
+    window=$(probe window) || fail "$window"
+    expect_eq "$(echo "$window" | cut -d' ' -f1-5)" "window 137 109 750 550" "window place"
+    enter_nickname "$nick" "$how"
+    press_on_box Return success "$nick"
+    expect_exit 0
+    check_installed "$nick" "$language"
+    remove "$nick"
+    ;;
+names)
+    # "-" and "_" are nicknames; Tab asks for the check as Enter does; a ninth
+    # character cannot be typed.
+    install_through_dialog - enter
+    install_through_dialog _ tab
+    remove abcdefghi
+    install_through_dialog abcdefghi enter abcdefgh
+    [ ! -e "$drive_c/chat.abcdefghi" ] || fail "a nine-character nickname was installed"
+    ;;
+refusals)
+    # Each refused nickname shows its box and the dialog asks again; Escape then ends
+    # it, and nothing was created. The accented letter is typed as its key.
+    before=$(leftovers)
+    open_dialog
+    for bad in "a b" "b.b" "a+b" "ren:eacute"; do
+        xdotool key End && xdotool key --repeat 8 BackSpace
+        xdotool type -- "${bad%%:*}"
+        case $bad in
+        *:*) xdotool key "${bad#*:}" ;;
+        *) seen=$(probe dialog "$bad") || fail "$seen" ;;
+        esac
+        xdotool key Return
+        dismiss_box Return character
+        case $bad in
+        *:*) ;;
+        *) seen=$(probe dialog "$bad") || fail "after the box: $seen" ;;
+        esac
+        xdotool key Tab  # from the button back into the field
+    done
+    xdotool key End && xdotool key --repeat 8 BackSpace
+    seen=$(probe dialog) || fail "$seen"
+    xdotool key Return
+    dismiss_box Escape empty
+    seen=$(probe dialog) || fail "after the box: $seen"
+    xdotool key Escape
+    expect_exit 0
+    expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
+    ;;
+running-client)
+    # A client that closes on request is closed, and the installation goes ahead.
+    start_client t-run
+    open_dialog
+    enter_nickname t-run enter
+    press_on_box Return success t-run
+    expect_exit 0
+    check_installed t-run "$language"
+    [ -z "$(visible_client t-run)" ] || fail "the running client was not closed"
+    remove t-run
+    ;;
+stubborn-client)
+    # A client that ignores the request keeps chat.exe: the failure box of outcome 8,
+    # and the client's file is left as it was.
+    start_client t-stay --ignore-close
+    open_dialog
+    enter_nickname t-stay enter
+    press_on_box Return failure 8
+    expect_exit 0
+    cmp -s "$drive_c/chat.t-stay/chat.exe" "$bin/sample_client.exe" || fail "chat.exe was changed"
+    probe end-client "$client_pid" >/dev/null
+    remove t-stay
+    ;;
+close-during-wait)
+    # Closing the window while the installation waits for a client to close ends the
+    # program at once, with status 0. "first" is written just before chat.exe is
+    # opened, so its appearing marks the start of the 3-second wait.
+    start_client t-close --ignore-close
+    rm -f "$drive_c/chat.t-close/first"
+    open_dialog
+    enter_nickname t-close enter
+    deadline=$(($(date +%s) + drive_bound))
+    until [ -e "$drive_c/chat.t-close/first" ]; do
+        [ "$(date +%s)" -le $deadline ] || fail "the installation did not start"
+        sleep 0.02
+    done
+    waiting=$(now)
+    xdotool key alt+F4
+    expect_exit 0
+    ended=$(seconds_since "$waiting")
+    below "$ended" 3 || fail "setup.exe ended ${ended}s into the 3-second wait"
+    echo "ended ${ended}s into the wait"
+    probe end-client "$client_pid" >/dev/null
+    remove t-close
+    ;;
+unattended)
+    # /nick=NAME: the same checks and installation with no window, the outcome as the
+    # exit status.
+    before=$(leftovers)
+    for refused in "/nick=a.b:7" "/NICK=:6" "/Nick=abcdefghi:7" "/nick=a b:7"; do
+        start_setup "${refused%:*}"
+        expect_exit "${refused##*:}"
+    done
+    expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
+    remove t_un
+    start_setup /NiCk=t_un
+    expect_exit 0
+    check_installed t_un "$language"
+    # A stubborn client: outcome 8 after the wait, and no window shows meanwhile.
+    start_client t_un --ignore-close
+    start_setup /nick=t_un
+    while kill -0 "$setup_pid" 2>/dev/null; do
+        shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup)' 2>/dev/null)
+        [ -z "$shown" ] || fail "a window showed: $(xdotool getwindowname "$shown")"
+        sleep 0.05
+    done
+    expect_exit 8
+    probe end-client "$client_pid" >/dev/null
+    remove t_un
+    ;;
+resources)
+    # What Windows shows in the file's properties, the icon and the manifest.
+    answer=$(probe resources "$(z_path "$bin/setup.exe")")
+    expected="version 1.0.0.0
+ProductName: Quelmora Chat
+ProductVersion: 1.0.0.0
+FileDescription: Quelmora Chat Setup
+FileVersion: 1.0.0.0
+OriginalFilename: setup.exe
+icon 1000: yes
+manifest asInvoker: yes"
+    expect_eq "$answer" "$expected" "resources of setup.exe"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS: $case_name"

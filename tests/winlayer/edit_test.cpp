@@ -1,0 +1,64 @@
+// An edit field under real keys and clicks: one EV_EDIT_CHANGED per key that changes
+// the text, none for a key that only moves the caret, the caret where a click put it,
+// and the system caret with it.
+#include <gtest/gtest.h>
+
+#include "probe_runner.h"
+
+namespace {
+
+typedef std::vector<std::string> lines;
+
+const char changed[] = "event 1 200 0 0 0 0 0";
+const char clicked[] = "event 11 200 0 0 0 0 0";
+// After each step the system caret stands where the field's caret column is.
+const char caret[] = "system caret at the caret column";
+
+void expect_run(const char *scenario, lines expected)
+{
+    int status = 0;
+    lines report = run_probe(scenario, "", &status);
+    expected.push_back("done");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(report, expected);
+}
+
+TEST(Edit, OneChangeEventPerChangingKeyAndNoneForACaretMove)
+{
+    // A field of 8 characters, alone on its screen.
+    expect_run("edit_typing", {
+        "step start", "field [] caret 0", caret,
+        "step a letter", changed, "field [a] caret 1", caret,
+        "step three letters", changed, changed, changed, "field [axyz] caret 4", caret,
+        "step Left", "field [axyz] caret 3", caret,
+        "step Right three times", "field [axyz] caret 6", caret,
+        "step a blank past the end", "field [axyz] caret 7", caret,
+        "step Home", "field [axyz] caret 0", caret,
+        "step End", "field [axyz] caret 4", caret,
+        "step Insert", "field [axyz] caret 4", caret,
+        "step Left and a letter over the last", changed, "field [axyQ] caret 4", caret,
+        "step Insert again", "field [axyQ] caret 4", caret,
+        "step Backspace", changed, "field [axy] caret 3", caret,
+        "step Delete at the end", "field [axy] caret 3", caret,
+        "step Control+Left", "field [axy] caret 0", caret,
+        "step Control+Right", "field [axy] caret 3", caret,
+        "step Home and Control+T", changed, "field [] caret 0", caret,
+        "step Backspace at the first column", "field [] caret 0", caret,
+        // Typed in the ANSI code page, kept in the OEM one.
+        "step an accented letter", changed, "field [\\x82] caret 1", caret,
+    });
+}
+
+TEST(Edit, AClickPutsTheCaretBeforeOrAfterTheLetterByItsHalf)
+{
+    expect_run("edit_clicks", {
+        "step start", "field [] caret 0", caret,
+        "step typing", changed, changed, changed, "field [WiW] caret 3", caret,
+        "step left half of the third letter", clicked, "field [WiW] caret 2", caret,
+        "step right half of the third letter", clicked, "field [WiW] caret 3", caret,
+        "step beyond the text", clicked, "field [WiW] caret 3", caret,
+        "step before the first letter", clicked, "field [WiW] caret 0", caret,
+    });
+}
+
+}  // namespace

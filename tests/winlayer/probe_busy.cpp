@@ -1,0 +1,199 @@
+// Scenarios about the application thread's time: keys that pile up while it is busy,
+// a clicked button that stays pressed while it acts, and its sleep while it waits.
+#include <stdio.h>
+#include <string.h>
+
+#include "events.h"
+#include "probe_steps.h"
+#include "termw32.h"
+#include "winlayer.h"
+
+namespace {
+
+enum {
+    FIELD = 200,
+    BUTTON = 400,
+    BURST_KEYS = 300,
+    // The button of the press scenario; its top left pixel is white when it is up
+    // and black when it is drawn pressed.
+    BUTTON_X = 300,
+    BUTTON_Y = 200,
+};
+
+const COLORREF black = RGB(0, 0, 0);
+const COLORREF white = RGB(255, 255, 255);
+
+// 300 letters and digits in an order that does not repeat within a few dozen keys, so
+// that a lost or reordered stretch shows in the field's text.
+char burst[BURST_KEYS + 1];
+
+void make_burst(void)
+{
+    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    uint32_t r = 12345;
+    for (int i = 0; i < BURST_KEYS; i++) {
+        r = r * 1103515245u + 12345u;
+        burst[i] = alphabet[(r >> 16) % (sizeof alphabet - 1)];
+    }
+}
+
+void send_burst(void)
+{
+    probe_report("sent %s", burst);
+    probe_burst(burst);
+}
+
+void burst_while_busy(void) { probe_while_busy(send_burst); }
+
+const probe_step burst_steps[] = {
+    {"start", nullptr},
+    {"300 keys while busy", burst_while_busy},
+};
+
+void report_field(void)
+{
+    probe_report_field(FIELD);
+}
+
+// The press scenario's shared state.
+volatile LONG released;        // the driver let the mouse button go
+volatile LONG event_returned;  // get_event has given EV_BUTTON_PRESSED
+volatile LONG acting;          // the application acts on the button, outside get_event
+HANDLE acted;                  // the driver has looked at the button meanwhile
+
+bool button_looks(void *color)
+{
+    return probe_pixel(BUTTON_X, BUTTON_Y) == (COLORREF)(uintptr_t)color;
+}
+
+bool application_acting(void *)
+{
+    return acting != 0;
+}
+
+const char *pointer_shape(void)
+{
+    HCURSOR c = (HCURSOR)GetClassLongPtrA(main_window, GCLP_HCURSOR);
+    return c == wait_cursor ? "hourglass" : c == arrow_cursor ? "arrow" : "other";
+}
+
+void press_and_hold(void *)
+{
+    probe_mouse_move(BUTTON_X + 75, BUTTON_Y + 20);
+    probe_mouse_button(MOUSEEVENTF_LEFTDOWN);
+    bool drawn = probe_wait_until(button_looks, (void *)(uintptr_t)black, 5000);
+    probe_report("drawn pressed while held: %s", drawn ? "yes" : "no");
+    // A person holding the button a moment longer: no event may come meanwhile.
+    Sleep(300);
+    probe_report("event while held: %s", event_returned ? "yes" : "no");
+    InterlockedExchange(&released, 1);
+    probe_mouse_button(MOUSEEVENTF_LEFTUP);
+    if (!probe_wait_until(application_acting, nullptr, 5000)) {
+        probe_report("no button event");
+        ExitProcess(4);
+    }
+    probe_report("while the application acts: drawn %s, pointer %s",
+                 button_looks((void *)(uintptr_t)black) ? "pressed" : "up", pointer_shape());
+    SetEvent(acted);
+    bool up = probe_wait_until(button_looks, (void *)(uintptr_t)white, 5000);
+    probe_report("at the next get_event: drawn %s, pointer %s", up ? "up" : "pressed",
+                 pointer_shape());
+    probe_tap(VK_F12);
+}
+
+// The idle scenario's shared state.
+volatile LONG waiting;  // the application is about to block in get_event
+
+bool application_waiting(void *)
+{
+    return waiting != 0;
+}
+
+void end_wait_after_a_second(void *)
+{
+    if (!probe_wait_until(application_waiting, nullptr, 5000))
+        return;
+    // The wait being measured: the application blocks this long in get_event.
+    Sleep(1000);
+    probe_tap(VK_F12);
+}
+
+int64_t thread_cpu_100ns(void)
+{
+    FILETIME created, ended, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
+        return -1;
+    ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+    ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+    return (int64_t)(k.QuadPart + u.QuadPart);
+}
+
+}  // namespace
+
+// 300 keys typed while the application is busy: the field gets the first 255.
+PROBE_SCENARIO(key_burst)
+{
+    make_burst();
+    open_test_window("busy");
+    create_edit(20, 60, 700, 32, BURST_KEYS, FIELD);
+    run_steps(burst_steps, sizeof burst_steps / sizeof *burst_steps, report_field);
+}
+
+// A button clicked and held: reports whether the event came only after the pressed
+// look and the release, and how the button looks while the application acts.
+PROBE_SCENARIO(button_press)
+{
+    acted = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    open_test_window("busy");
+    create_button(BUTTON_X, BUTTON_Y, 150, 40, "Press", BUTTON);
+    probe_drive(press_and_hold, nullptr);
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        probe_report_event(&ev);
+        if (ev.type != EV_BUTTON_PRESSED)
+            continue;
+        InterlockedExchange(&event_returned, 1);
+        int32_t x, y;
+        bool left;
+        probe_input_state(&x, &y, &left);
+        probe_report("at the event: released %s, mouse button %s, drawn %s",
+                     released ? "yes" : "no", left ? "down" : "up",
+                     probe_pixel(BUTTON_X, BUTTON_Y) == black ? "pressed" : "up");
+        break;
+    }
+    // The application acts on the button, busy, until the driver has looked.
+    InterlockedExchange(&acting, 1);
+    WaitForSingleObject(acted, 10000);
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type == EV_COMMAND && ev.code == STEP_MARKER_COMMAND)
+            break;
+        probe_report_event(&ev);
+    }
+}
+
+// The application thread blocks in get_event for a second; reports its processor time
+// over that second, and over 200 ms of spinning to show that the clock counts.
+PROBE_SCENARIO(idle_wait)
+{
+    open_test_window("busy");
+    create_edit(20, 60, 300, 32, 8, FIELD);
+    probe_drive(end_wait_after_a_second, nullptr);
+    int64_t cpu = thread_cpu_100ns();
+    DWORD start = GetTickCount();
+    InterlockedExchange(&waiting, 1);
+    event ev;
+    get_event(&ev);
+    DWORD wall = GetTickCount() - start;
+    int64_t used = thread_cpu_100ns() - cpu;
+    probe_report_event(&ev);
+    probe_report("waited %lu ms, processor %lld ms", (unsigned long)wall,
+                 (long long)(used / 10000));
+    cpu = thread_cpu_100ns();
+    start = GetTickCount();
+    while (GetTickCount() - start < 200) {
+    }
+    probe_report("spun 200 ms, processor %lld ms", (long long)((thread_cpu_100ns() - cpu) / 10000));
+}

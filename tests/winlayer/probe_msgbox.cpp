@@ -1,0 +1,189 @@
+// Scenarios of the message box: its layout as the screen records hold it, the keys and
+// clicks that close it and those that do not, and the system's box before any screen.
+#include <stdio.h>
+#include <string.h>
+
+#include "events.h"
+#include "probe_steps.h"
+#include "termw32.h"
+#include "win_internal.h"
+#include "winlayer.h"
+
+namespace {
+
+enum {
+    FIELD = 200,
+    BUTTON = 400,
+    LONG_LINES = 30,
+};
+
+const WORD alt[] = {VK_MENU, 0};
+
+struct message {
+    const char *title, *text, *label;
+};
+
+char long_text[LONG_LINES * 12 + 80];
+char wide_label[48];
+
+// "one": a short line under a label wider than it; "three": three lines under a wider
+// title; "long": 30 lines, the first of 70 W's, and a label of 45 W's, both wider than
+// the window.
+message message_for(const char *kind)
+{
+    if (strcmp(kind, "three") == 0)
+        return {"A title wider than every line", "first\nsecond\nthird", "Close"};
+    if (strcmp(kind, "long") == 0) {
+        memset(long_text, 'W', 70);
+        size_t n = 70;
+        for (int i = 2; i <= LONG_LINES; i++)
+            n += (size_t)snprintf(long_text + n, sizeof long_text - n, "\nline %d", i);
+        memset(wide_label, 'W', 45);
+        return {"Notice", long_text, wide_label};
+    }
+    return {"Notice", "Hello", "Close this message"};
+}
+
+message shown;
+
+int32_t width_of(const char *text, size_t n)
+{
+    HDC dc = GetDC(main_window);
+    HFONT font = create_font("Tahoma", 24, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text, (int)n, &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(main_window, dc);
+    return size.cx;
+}
+
+// "measured L T B": the widest line, the title and the label, measured here.
+void report_measures(void)
+{
+    int32_t widest = 0;
+    for (const char *line = shown.text;;) {
+        const char *end = strchr(line, '\n');
+        size_t n = end ? (size_t)(end - line) : strlen(line);
+        int32_t w = width_of(line, n);
+        if (w > widest)
+            widest = w;
+        if (!end)
+            break;
+        line = end + 1;
+    }
+    probe_report("measured %d %d %d", widest, width_of(shown.title, strlen(shown.title)),
+                 width_of(shown.label, strlen(shown.label)));
+}
+
+bool box_shown(void *)
+{
+    EnterCriticalSection(&screen_lock);
+    bool up = screen_top && screen_top->next;
+    LeaveCriticalSection(&screen_lock);
+    return up && painted;
+}
+
+bool box_open(void)
+{
+    EnterCriticalSection(&screen_lock);
+    bool up = screen_top && screen_top->next;
+    LeaveCriticalSection(&screen_lock);
+    return up;
+}
+
+// "box X Y W H" (outer, window client coordinates), "inside W H", then one line per
+// object: "text ID X Y W H [TEXT]" or "button ID X Y W H [LABEL]".
+void report_layout(void)
+{
+    EnterCriticalSection(&screen_lock);
+    const screen *s = screen_top;
+    probe_report("window %d %d", client_x_size, client_y_size);
+    probe_report("box %d %d %d %d", s->x, s->y, s->x_size, s->y_size);
+    probe_report("inside %d %d", s->x_resolution, s->y_resolution);
+    const object *o = s->first_object;
+    for (int32_t i = 0; i < s->object_count; i++, o = o->next)
+        probe_report("%s %d %d %d %d %d [%s]", o->kind == OBJ_BUTTON ? "button" : "text", o->id,
+                     o->x, o->y, o->x_size, o->y_size, o->text ? o->text : "");
+    LeaveCriticalSection(&screen_lock);
+}
+
+// The centre of the box's button in window client coordinates.
+POINT box_button_centre(void)
+{
+    EnterCriticalSection(&screen_lock);
+    const screen *s = screen_top;
+    const object *o = s->first_object->prev;  // the button is made last
+    POINT p = {s->origin_x + o->x + o->x_size / 2, s->origin_y + o->y + o->y_size / 2};
+    LeaveCriticalSection(&screen_lock);
+    return p;
+}
+
+const char *closer;
+
+void drive_box(void *)
+{
+    if (!probe_wait_until(box_shown, nullptr, 5000)) {
+        probe_report("no box");
+        ExitProcess(4);
+    }
+    probe_settle();
+    report_measures();
+    report_layout();
+    // Keys and clicks that do not close it: a blank on the button, a letter, Tab, F1,
+    // the hotkey of the button below, Down, a click on its first line and one on the
+    // screen below.
+    probe_char(L' ');
+    probe_char(L'a');
+    probe_tap(VK_TAB);
+    probe_tap(VK_F1);
+    probe_chord(alt, 'O');
+    probe_tap(VK_DOWN);
+    EnterCriticalSection(&screen_lock);
+    POINT line = {screen_top->origin_x + 20, screen_top->origin_y + screen_top->first_object->y + 5};
+    LeaveCriticalSection(&screen_lock);
+    probe_click(line.x, line.y);
+    probe_click(30, 130);
+    probe_drain_input();
+    probe_wait_idle();
+    probe_report("open after other keys: %s", box_open() ? "yes" : "no");
+    if (strcmp(closer, "enter") == 0) {
+        probe_tap(VK_RETURN);
+    } else if (strcmp(closer, "escape") == 0) {
+        probe_tap(VK_ESCAPE);
+    } else {
+        POINT p = box_button_centre();
+        probe_click(p.x, p.y);
+    }
+}
+
+}  // namespace
+
+// argv[1]: "one", "three" or "long" (see message_for); argv[2]: "enter", "escape" or "click",
+// what closes the box. The box stands over a screen with a field and a button.
+PROBE_SCENARIO(msgbox)
+{
+    if (argc < 3) {
+        probe_report("usage: msgbox KIND CLOSER");
+        return;
+    }
+    closer = argv[2];
+    open_test_window("box");
+    create_edit(20, 60, 300, 32, 8, FIELD);
+    create_button(20, 112, 150, 36, "&OK", BUTTON);
+    probe_drive(drive_box, nullptr);
+    shown = message_for(argv[1]);
+    message_box(shown.title, shown.text, shown.label);
+    EnterCriticalSection(&screen_lock);
+    probe_report("returned to %s with the focus on %d", screen_top->next ? "a box" : "the screen",
+                 screen_top->focus->id);
+    LeaveCriticalSection(&screen_lock);
+}
+
+// A message box before any screen: the system's own, with the title as caption.
+PROBE_SCENARIO(msgbox_system)
+{
+    message_box("Caf\x82", "Line one\nline two", "Ignored");
+    probe_report("returned");
+}
