@@ -68,26 +68,29 @@ gallery: deps
 	@$(MAKE) --no-print-directory build-win32
 	@scripts/gallery.sh build/win32/wineprefix build/win32/bin build/gallery
 
+# The benchmarks: the host build on a corpus of the machine's executables, then the
+# Windows build under Wine on the same corpus (saved by the host run).
 bench: deps
 	@$(MAKE) --no-print-directory build
-	@if [ -x build/host/bin/codec_bench ]; then \
-		build/host/bin/codec_bench; \
-	else \
-		echo "codec_bench is not built yet: the benchmarks are still to come"; \
-	fi
+	@build/host/bin/codec_bench --save-corpus build/bench-corpus.bin
+	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
+		--corpus build/bench-corpus.bin
 
-# Fuzzing with clang's libFuzzer: each target runs for FUZZ_SECONDS, its corpus kept in
-# build/fuzz between runs.
+# Fuzzing with clang's libFuzzer: the targets are built by CMake in build/fuzz from the
+# codec library, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and
+# what earlier runs found (build/fuzz/corpus/TARGET, kept between runs).
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := unpack_fuzz roundtrip_fuzz
+FUZZ_TARGETS := unpack_fuzz roundtrip_fuzz differential_fuzz
 fuzz: deps
-	@mkdir -p build/fuzz
+	@mkdir -p build
+	@$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCHAT_FUZZ=ON \
+		>build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
+	@$(CMAKE) --build build/fuzz --target $(FUZZ_TARGETS)
 	@for t in $(FUZZ_TARGETS); do \
 		echo "==== $$t"; \
-		clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -Icodec \
-			codec/*.cpp fuzz/$$t.cpp -o build/fuzz/$$t || exit 1; \
-		mkdir -p build/fuzz/$$t.corpus; \
-		build/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) build/fuzz/$$t.corpus \
+		mkdir -p build/fuzz/corpus/$$t; \
+		build/fuzz/bin/$$t -max_total_time=$(FUZZ_SECONDS) build/fuzz/corpus/$$t fuzz/seeds/$$t \
 			>build/fuzz/$$t.log 2>&1 || { tail -40 build/fuzz/$$t.log; exit 1; }; \
 		grep -E '^Done' build/fuzz/$$t.log; \
 	done

@@ -1,26 +1,51 @@
-// Pack and unpack throughput of the codec next to zlib and libdeflate, on two corpora
-// of installed executables. Google Benchmark does the timing; a summary table with our
-// speed relative to each peer follows the usual benchmark output.
+// Pack and unpack throughput of the codec next to zlib (and libdeflate, on the host) on
+// a corpus of real executables, and the stack that each engine touches. Every rate is
+// MB/s: 10^6 bytes of uncompressed data per second of wall time, the best of several
+// runs taken in turns with the peer's, so that both see the same machine load. The
+// closing lines read "bench: NAME ours=X MB/s peer=Y MB/s ratio=R".
+//
+//   codec_bench [--save-corpus FILE]   the host build: the corpus from /usr/bin and
+//                                      /usr/lib, optionally saved for the Windows build
+//   codec_bench.exe --corpus FILE      the Windows build, on a saved corpus
 #include "codec.h"
-#include "corpus.h"
 #include "image.h"
-
-#include <benchmark/benchmark.h>
+#ifdef HAVE_LIBDEFLATE
 #include <libdeflate.h>
+#endif
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include "corpus.h"
+#endif
+
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
-// Minimum measuring time of each benchmark: long enough for steady figures, short
-// enough that the slow engines on the large corpus run only an iteration or two.
-static const double MIN_TIME_SECONDS = 0.5;
+typedef std::vector<uint8_t> Bytes;
+
+#ifdef _WIN32
+static const char *PLATFORM = "win32";
+#else
+static const char *PLATFORM = "host";
+#endif
+
+enum { CORPUS_BYTES = 20971520 };
+
+// Each timed figure runs until both sides have had this much time and 3 runs at least.
+static const double MIN_SECONDS = 1.0;
+enum { MIN_RUNS = 3 };
+
+// ---- The engines: one whole operation per call, state set up and torn down inside ----
 
 enum EngineKind { ENGINE_OURS, ENGINE_ZLIB, ENGINE_LIBDEFLATE };
 
-// One compressor and decompressor pair at one level.
 struct Engine {
     const char *name;
     EngineKind kind;
@@ -28,89 +53,45 @@ struct Engine {
 };
 
 static const Engine ENGINES[] = {
-    {"ours", ENGINE_OURS, 0},
-    {"zlib-1", ENGINE_ZLIB, 1},
-    {"zlib-6", ENGINE_ZLIB, 6},
-    {"zlib-9", ENGINE_ZLIB, 9},
-    {"libdeflate-1", ENGINE_LIBDEFLATE, 1},
-    {"libdeflate-6", ENGINE_LIBDEFLATE, 6},
+    {"ours", ENGINE_OURS, 0},         {"zlib-1", ENGINE_ZLIB, 1},
+    {"zlib-6", ENGINE_ZLIB, 6},       {"zlib-9", ENGINE_ZLIB, 9},
+#ifdef HAVE_LIBDEFLATE
+    {"libdeflate-1", ENGINE_LIBDEFLATE, 1}, {"libdeflate-6", ENGINE_LIBDEFLATE, 6},
     {"libdeflate-12", ENGINE_LIBDEFLATE, 12},
+#endif
 };
 enum { ENGINE_COUNT = sizeof(ENGINES) / sizeof(ENGINES[0]) };
 
-// The corpus sizes measured.
-struct CorpusSize {
-    const char *label;
-    size_t bytes;
-};
-
-static const CorpusSize CORPUS_SIZES[] = {
-    {"1.5MiB", 1572864},
-    {"20MiB", 20971520},
-};
-enum { CORPUS_COUNT = sizeof(CORPUS_SIZES) / sizeof(CORPUS_SIZES[0]) };
-
-// Everything measured for one engine on one corpus.
-struct Slot {
-    const Corpus *corpus;
-    const Engine *engine;
-    std::vector<uint8_t> packed; // the engine's raw stream of the corpus
-    double pack_seconds;         // per run; 0 until measured
-    double unpack_seconds;
-};
-
-// Output room for the timed runs of one corpus, shared by its slots.
-struct Scratch {
-    std::vector<uint8_t> pack_output;
-    std::vector<uint8_t> unpack_output;
-};
-
-// A registered benchmark and where its time per run goes.
-struct TimedCase {
-    std::string name;
-    double *seconds;
-};
-
-static Corpus g_corpora[CORPUS_COUNT];
-static Scratch g_scratch[CORPUS_COUNT];
-static Slot g_slots[CORPUS_COUNT][ENGINE_COUNT];
-static std::vector<TimedCase> g_cases;
-
-// --- The engines. Each call is a whole one-shot operation, its own state set up and
-// torn down inside, as pack_stream and unpack_stream do. ---
-
-static size_t ours_pack(const uint8_t *source, size_t length, uint8_t *out, size_t room)
+static size_t ours_pack(const Bytes &in, Bytes *out)
 {
-    MemoryTransfer t = {source, (int32_t)length, 0, out, (int32_t)room, 0};
-    if (pack_stream(&t, memory_read, memory_write) != CODEC_OK)
-        return 0;
-    return (size_t)t.destination_position;
+    MemoryTransfer t = {in.data(), (int32_t)in.size(), 0, out->data(), (int32_t)out->size(), 0};
+    return pack_stream(&t, memory_read, memory_write) == CODEC_OK ? (size_t)t.destination_position : 0;
 }
 
-static size_t ours_unpack(const uint8_t *stream, size_t length, uint8_t *out, size_t room)
+static size_t ours_unpack(const uint8_t *stream, size_t length, Bytes *out)
 {
-    MemoryTransfer t = {stream, (int32_t)length, 0, out, (int32_t)room, 0};
-    if (unpack_stream(&t, memory_read, memory_write, nullptr) != CODEC_OK)
-        return 0;
-    return (size_t)t.destination_position;
+    MemoryTransfer t = {stream, (int32_t)length, 0, out->data(), (int32_t)out->size(), 0};
+    return unpack_stream(&t, memory_read, memory_write, nullptr) == CODEC_OK
+               ? (size_t)t.destination_position
+               : 0;
 }
 
-static size_t zlib_pack(int level, const uint8_t *source, size_t length, uint8_t *out, size_t room)
+static size_t zlib_pack(int level, const Bytes &in, Bytes *out)
 {
     z_stream z;
     memset(&z, 0, sizeof z);
     if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return 0;
-    z.next_in = (Bytef *)source;
-    z.avail_in = (uInt)length;
-    z.next_out = out;
-    z.avail_out = (uInt)room;
+    z.next_in = (Bytef *)in.data();
+    z.avail_in = (uInt)in.size();
+    z.next_out = out->data();
+    z.avail_out = (uInt)out->size();
     size_t done = deflate(&z, Z_FINISH) == Z_STREAM_END ? (size_t)z.total_out : 0;
     deflateEnd(&z);
     return done;
 }
 
-static size_t zlib_unpack(const uint8_t *stream, size_t length, uint8_t *out, size_t room)
+static size_t zlib_unpack(const uint8_t *stream, size_t length, Bytes *out)
 {
     z_stream z;
     memset(&z, 0, sizeof z);
@@ -118,295 +99,376 @@ static size_t zlib_unpack(const uint8_t *stream, size_t length, uint8_t *out, si
         return 0;
     z.next_in = (Bytef *)stream;
     z.avail_in = (uInt)length;
-    z.next_out = out;
-    z.avail_out = (uInt)room;
+    z.next_out = out->data();
+    z.avail_out = (uInt)out->size();
     size_t done = inflate(&z, Z_FINISH) == Z_STREAM_END ? (size_t)z.total_out : 0;
     inflateEnd(&z);
     return done;
 }
 
-static size_t libdeflate_pack(int level, const uint8_t *source, size_t length, uint8_t *out,
-                              size_t room)
+#ifdef HAVE_LIBDEFLATE
+static size_t libdeflate_pack(int level, const Bytes &in, Bytes *out)
 {
     libdeflate_compressor *c = libdeflate_alloc_compressor(level);
     if (!c)
         return 0;
-    size_t done = libdeflate_deflate_compress(c, source, length, out, room);
+    size_t done = libdeflate_deflate_compress(c, in.data(), in.size(), out->data(), out->size());
     libdeflate_free_compressor(c);
     return done;
 }
 
-static size_t libdeflate_unpack(const uint8_t *stream, size_t length, uint8_t *out, size_t room)
+static size_t libdeflate_unpack(const uint8_t *stream, size_t length, Bytes *out)
 {
     libdeflate_decompressor *d = libdeflate_alloc_decompressor();
     if (!d)
         return 0;
     size_t done = 0;
-    if (libdeflate_deflate_decompress(d, stream, length, out, room, &done) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_deflate_decompress(d, stream, length, out->data(), out->size(), &done) !=
+        LIBDEFLATE_SUCCESS)
         done = 0;
     libdeflate_free_decompressor(d);
     return done;
 }
+#endif
 
-// Packs source into out; returns the stream length, or 0 on failure.
-static size_t engine_pack(const Engine *e, const uint8_t *source, size_t length, uint8_t *out,
-                          size_t room)
+static size_t engine_pack(const Engine *e, const Bytes &in, Bytes *out)
 {
     switch (e->kind) {
-    case ENGINE_OURS:
-        return ours_pack(source, length, out, room);
-    case ENGINE_ZLIB:
-        return zlib_pack(e->level, source, length, out, room);
-    case ENGINE_LIBDEFLATE:
-        return libdeflate_pack(e->level, source, length, out, room);
+    case ENGINE_OURS: return ours_pack(in, out);
+    case ENGINE_ZLIB: return zlib_pack(e->level, in, out);
+#ifdef HAVE_LIBDEFLATE
+    case ENGINE_LIBDEFLATE: return libdeflate_pack(e->level, in, out);
+#endif
+    default: return 0;
     }
-    return 0;
 }
 
-// Unpacks a raw stream into out; returns the data length, or 0 on failure.
-static size_t engine_unpack(const Engine *e, const uint8_t *stream, size_t length, uint8_t *out,
-                            size_t room)
+static size_t engine_unpack(const Engine *e, const Bytes &stream, Bytes *out)
 {
     switch (e->kind) {
-    case ENGINE_OURS:
-        return ours_unpack(stream, length, out, room);
-    case ENGINE_ZLIB:
-        return zlib_unpack(stream, length, out, room);
-    case ENGINE_LIBDEFLATE:
-        return libdeflate_unpack(stream, length, out, room);
-    }
-    return 0;
-}
-
-// --- Set-up outside the timing. ---
-
-// Room for any engine's stream of length bytes: well above what stored blocks need.
-static size_t pack_room(size_t length)
-{
-    return length + length / 2 + 65536;
-}
-
-static bool decodes_to(const std::vector<uint8_t> &decoded, size_t decoded_length,
-                       const Corpus *corpus)
-{
-    return decoded_length == corpus->data.size() &&
-           memcmp(decoded.data(), corpus->data.data(), decoded_length) == 0;
-}
-
-// Packs the corpus once with the slot's engine and checks that the stream comes back
-// whole through the same engine; our stream must also come back through zlib.
-static bool prepare_slot(Slot *slot, Scratch *scratch)
-{
-    const std::vector<uint8_t> &data = slot->corpus->data;
-    size_t packed = engine_pack(slot->engine, data.data(), data.size(), scratch->pack_output.data(),
-                                scratch->pack_output.size());
-    if (packed == 0) {
-        fprintf(stderr, "%s: packing failed\n", slot->engine->name);
-        return false;
-    }
-    slot->packed.assign(scratch->pack_output.begin(), scratch->pack_output.begin() + packed);
-    std::vector<uint8_t> &out = scratch->unpack_output;
-    size_t back = engine_unpack(slot->engine, slot->packed.data(), packed, out.data(), out.size());
-    if (!decodes_to(out, back, slot->corpus)) {
-        fprintf(stderr, "%s: its stream does not unpack to the corpus\n", slot->engine->name);
-        return false;
-    }
-    if (slot->engine->kind == ENGINE_OURS) {
-        back = zlib_unpack(slot->packed.data(), packed, out.data(), out.size());
-        if (!decodes_to(out, back, slot->corpus)) {
-            fprintf(stderr, "ours: zlib does not unpack our stream to the corpus\n");
-            return false;
-        }
-    }
-    return true;
-}
-
-static bool prepare_corpus(int c)
-{
-    Corpus *corpus = &g_corpora[c];
-    if (!build_corpus(CORPUS_SIZES[c].bytes, corpus)) {
-        fprintf(stderr, "corpus %s: only %zu bytes of executables found\n", CORPUS_SIZES[c].label,
-                corpus->data.size());
-        return false;
-    }
-    printf("corpus %s: %zu bytes from %d ELF executables (%lld bytes in all, each taken up "
-           "to an eighth of the corpus), %s to %s\n",
-           CORPUS_SIZES[c].label, corpus->data.size(), (int)corpus->file_count,
-           (long long)corpus->files_total, corpus->first_path.c_str(), corpus->last_path.c_str());
-    g_scratch[c].pack_output.resize(pack_room(corpus->data.size()));
-    g_scratch[c].unpack_output.resize(corpus->data.size());
-    for (int e = 0; e < ENGINE_COUNT; e++) {
-        Slot *slot = &g_slots[c][e];
-        slot->corpus = corpus;
-        slot->engine = &ENGINES[e];
-        slot->pack_seconds = 0;
-        slot->unpack_seconds = 0;
-        if (!prepare_slot(slot, &g_scratch[c]))
-            return false;
-    }
-    return true;
-}
-
-// --- The timed runs. ---
-
-static void set_counters(benchmark::State &state, const Slot *slot)
-{
-    size_t length = slot->corpus->data.size();
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)length);
-    state.counters["packed_bytes"] = (double)slot->packed.size();
-    state.counters["packed_of_orig"] = (double)slot->packed.size() / (double)length;
-}
-
-static void run_pack(benchmark::State &state, const Slot *slot, Scratch *scratch)
-{
-    const std::vector<uint8_t> &data = slot->corpus->data;
-    for (auto _ : state) {
-        size_t packed = engine_pack(slot->engine, data.data(), data.size(),
-                                    scratch->pack_output.data(), scratch->pack_output.size());
-        benchmark::DoNotOptimize(packed);
-        // Every engine is deterministic: another length means something broke.
-        if (packed != slot->packed.size()) {
-            state.SkipWithError("packed length changed between runs");
-            break;
-        }
-    }
-    set_counters(state, slot);
-}
-
-static void run_unpack(benchmark::State &state, const Slot *slot, Scratch *scratch)
-{
-    std::vector<uint8_t> &out = scratch->unpack_output;
-    for (auto _ : state) {
-        size_t back = engine_unpack(slot->engine, slot->packed.data(), slot->packed.size(),
-                                    out.data(), out.size());
-        benchmark::DoNotOptimize(back);
-        if (back != slot->corpus->data.size()) {
-            state.SkipWithError("unpacked length differs from the corpus");
-            break;
-        }
-    }
-    set_counters(state, slot);
-}
-
-static void add_case(const std::string &name, double *seconds,
-                     void (*run)(benchmark::State &, const Slot *, Scratch *), const Slot *slot,
-                     Scratch *scratch)
-{
-    g_cases.push_back(TimedCase{name, seconds});
-    benchmark::RegisterBenchmark(name.c_str(), run, slot, scratch)
-        ->UseRealTime()
-        ->MinTime(MIN_TIME_SECONDS)
-        ->Unit(benchmark::kMillisecond);
-}
-
-static void register_cases()
-{
-    for (int c = 0; c < CORPUS_COUNT; c++) {
-        for (int e = 0; e < ENGINE_COUNT; e++) {
-            Slot *slot = &g_slots[c][e];
-            std::string tail = std::string(CORPUS_SIZES[c].label) + "/" + ENGINES[e].name;
-            add_case("pack/" + tail, &slot->pack_seconds, run_pack, slot, &g_scratch[c]);
-            add_case("unpack/" + tail, &slot->unpack_seconds, run_unpack, slot, &g_scratch[c]);
-        }
+    case ENGINE_OURS: return ours_unpack(stream.data(), stream.size(), out);
+    case ENGINE_ZLIB: return zlib_unpack(stream.data(), stream.size(), out);
+#ifdef HAVE_LIBDEFLATE
+    case ENGINE_LIBDEFLATE: return libdeflate_unpack(stream.data(), stream.size(), out);
+#endif
+    default: return 0;
     }
 }
 
-// --- Collecting the results. ---
+// ---- Timing ----
 
-// Keeps the wall time per run of a finished benchmark for the summary.
-static void record_run(const benchmark::BenchmarkReporter::Run &run)
+static double now_seconds()
 {
-    if (run.error_occurred || run.run_type != benchmark::BenchmarkReporter::Run::RT_Iteration ||
-        run.iterations <= 0)
-        return;
-    for (const TimedCase &c : g_cases)
-        if (c.name == run.run_name.function_name)
-            *c.seconds = run.real_accumulated_time / (double)run.iterations;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
-// Google Benchmark hands finished runs only to a reporter object, so this one prints
-// them as usual and passes each on to record_run.
-// Plain tables without colours, so that logs of the run stay readable.
-class CollectingReporter : public benchmark::ConsoleReporter
-{
-public:
-    CollectingReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            record_run(run);
-    }
+// One timed operation; returns false when its result is wrong.
+struct Timed {
+    bool (*run)(void *context);
+    void *context;
+    double best;  // seconds per run, the best seen
+    double spent;
+    int runs;
 };
 
-// --- The summary. ---
+static bool time_once(Timed *t)
+{
+    double start = now_seconds();
+    bool ok = t->run(t->context);
+    double took = now_seconds() - start;
+    t->spent += took;
+    t->runs++;
+    if (t->best == 0 || took < t->best)
+        t->best = took;
+    return ok;
+}
 
-static double megabytes_per_second(size_t bytes, double seconds)
+// Runs the operations in turns until each has had its time; false if any went wrong.
+static bool time_in_turns(Timed *timed, int count)
+{
+    for (int i = 0; i < count; i++) {
+        timed[i].best = 0;
+        timed[i].spent = 0;
+        timed[i].runs = 0;
+    }
+    for (;;) {
+        bool more = false;
+        for (int i = 0; i < count; i++) {
+            if (timed[i].spent >= MIN_SECONDS && timed[i].runs >= MIN_RUNS)
+                continue;
+            more = true;
+            if (!time_once(&timed[i]))
+                return false;
+        }
+        if (!more)
+            return true;
+    }
+}
+
+static double rate(size_t bytes, double seconds)
 {
     return seconds > 0 ? (double)bytes / seconds / 1e6 : 0;
 }
 
-// Prints a rate, or a dash when it was not measured.
-static void print_rate(double rate, int width)
+// ---- What is measured ----
+
+struct BenchCorpus {
+    Bytes data;
+    std::string origin;
+};
+
+struct PackRun {
+    const Engine *engine;
+    const BenchCorpus *corpus;
+    Bytes *out;
+    size_t expected;  // the stream length of the first run
+};
+
+struct UnpackRun {
+    const Engine *engine;
+    const BenchCorpus *corpus;
+    const Bytes *stream;
+    Bytes *out;
+};
+
+static bool run_pack(void *context)
 {
-    if (rate > 0)
-        printf(" %*.2f", width, rate);
-    else
-        printf(" %*s", width, "-");
+    PackRun *r = (PackRun *)context;
+    size_t n = engine_pack(r->engine, r->corpus->data, r->out);
+    // Every engine is deterministic: another length means something broke.
+    return n != 0 && n == r->expected;
 }
 
-static void print_ratio(double ours, double peer, int width)
+static bool run_unpack(void *context)
 {
-    if (ours > 0 && peer > 0)
-        printf(" %*.3f", width, ours / peer);
-    else
-        printf(" %*s", width, "-");
+    UnpackRun *r = (UnpackRun *)context;
+    size_t n = engine_unpack(r->engine, *r->stream, r->out);
+    return n == r->corpus->data.size() && memcmp(r->out->data(), r->corpus->data.data(), n) == 0;
 }
 
-static void print_row(const CorpusSize *size, const Slot *slot, const Slot *ours)
+struct EngineFigures {
+    Bytes stream;  // the engine's raw stream of the corpus
+    double pack_seconds, unpack_seconds;
+};
+
+static Bytes g_pack_out, g_unpack_out;
+
+// Packs the corpus once with an engine and checks that our decoder restores it (and
+// the engine's own, when it is a peer).
+static bool prepare(const Engine *e, const BenchCorpus *corpus, EngineFigures *f)
 {
-    size_t length = slot->corpus->data.size();
-    double pack = megabytes_per_second(length, slot->pack_seconds);
-    double unpack = megabytes_per_second(length, slot->unpack_seconds);
-    printf("%-7s %-14s", size->label, slot->engine->name);
-    print_rate(pack, 10);
-    print_rate(unpack, 12);
-    printf(" %13zu %8.2f%%", slot->packed.size(),
-           100.0 * (double)slot->packed.size() / (double)length);
-    if (slot == ours) {
-        printf(" %15s %17s\n", "-", "-");
-        return;
+    size_t n = engine_pack(e, corpus->data, &g_pack_out);
+    if (n == 0) {
+        fprintf(stderr, "%s: packing failed\n", e->name);
+        return false;
     }
-    print_ratio(megabytes_per_second(length, ours->pack_seconds), pack, 15);
-    print_ratio(megabytes_per_second(length, ours->unpack_seconds), unpack, 17);
-    printf("\n");
+    f->stream.assign(g_pack_out.begin(), g_pack_out.begin() + (long)n);
+    const Engine *ours = &ENGINES[0];
+    UnpackRun check = {ours, corpus, &f->stream, &g_unpack_out};
+    UnpackRun own = {e, corpus, &f->stream, &g_unpack_out};
+    if (!run_unpack(&check) || !run_unpack(&own)) {
+        fprintf(stderr, "%s: its stream does not unpack to the corpus\n", e->name);
+        return false;
+    }
+    return true;
 }
 
-static void print_summary()
+static void print_line(const char *name, double ours, double peer)
 {
-    printf("\nSummary: MB/s is 10^6 bytes of uncompressed data per second of wall time;\n"
-           "ours/peer is our MB/s divided by the peer's on the same corpus.\n\n");
-    printf("%-7s %-14s %10s %12s %13s %9s %15s %17s\n", "corpus", "codec", "pack MB/s",
-           "unpack MB/s", "packed bytes", "of orig", "ours/peer pack", "ours/peer unpack");
-    for (int c = 0; c < CORPUS_COUNT; c++)
-        for (int e = 0; e < ENGINE_COUNT; e++)
-            print_row(&CORPUS_SIZES[c], &g_slots[c][e], &g_slots[c][0]);
+    printf("bench: %s/%s ours=%.1f MB/s peer=%.1f MB/s ratio=%.2f\n", PLATFORM, name, ours, peer,
+           peer > 0 ? ours / peer : 0);
+}
+
+// Pack and unpack of one peer against ours, in turns. Unpacking is of our stream by
+// both decoders: the stream the product unpacks.
+static bool compare_with(const Engine *peer, const BenchCorpus *corpus, EngineFigures *figures,
+                         const char *pack_name, const char *unpack_name)
+{
+    const Engine *ours = &ENGINES[0];
+    const EngineFigures &our = figures[0];
+    const EngineFigures &their = figures[peer - ENGINES];
+    PackRun pack_ours = {ours, corpus, &g_pack_out, our.stream.size()};
+    PackRun pack_peer = {peer, corpus, &g_pack_out, their.stream.size()};
+    Timed packs[2] = {{run_pack, &pack_ours, 0, 0, 0}, {run_pack, &pack_peer, 0, 0, 0}};
+    UnpackRun unpack_ours = {ours, corpus, &our.stream, &g_unpack_out};
+    UnpackRun unpack_peer = {peer, corpus, &our.stream, &g_unpack_out};
+    Timed unpacks[2] = {{run_unpack, &unpack_ours, 0, 0, 0}, {run_unpack, &unpack_peer, 0, 0, 0}};
+    if (!time_in_turns(packs, 2) || !time_in_turns(unpacks, 2)) {
+        fprintf(stderr, "%s: a timed run went wrong\n", peer->name);
+        return false;
+    }
+    size_t n = corpus->data.size();
+    print_line(pack_name, rate(n, packs[0].best), rate(n, packs[1].best));
+    print_line(unpack_name, rate(n, unpacks[0].best), rate(n, unpacks[1].best));
+    return true;
+}
+
+// Every engine on its own: pack, and unpack of its own stream.
+static bool table(const BenchCorpus *corpus, EngineFigures *figures)
+{
+    printf("%-7s %-14s %10s %12s %13s %8s\n", "", "codec", "pack MB/s", "unpack MB/s",
+           "packed bytes", "of data");
+    for (int e = 0; e < ENGINE_COUNT; e++) {
+        EngineFigures *f = &figures[e];
+        PackRun p = {&ENGINES[e], corpus, &g_pack_out, f->stream.size()};
+        UnpackRun u = {&ENGINES[e], corpus, &f->stream, &g_unpack_out};
+        Timed t[2] = {{run_pack, &p, 0, 0, 0}, {run_unpack, &u, 0, 0, 0}};
+        if (!time_in_turns(t, 2)) {
+            fprintf(stderr, "%s: a timed run went wrong\n", ENGINES[e].name);
+            return false;
+        }
+        size_t n = corpus->data.size();
+        printf("%-7s %-14s %10.1f %12.1f %13zu %7.2f%%\n", PLATFORM, ENGINES[e].name,
+               rate(n, t[0].best), rate(n, t[1].best), f->stream.size(),
+               100.0 * (double)f->stream.size() / (double)n);
+        fflush(stdout);
+    }
+    return true;
+}
+
+// ---- Stack ----
+
+enum { STACK_PAINT = 900 * 1024, PAINT = 0xa5 };
+
+static uint8_t *volatile g_painted;
+
+// Fills the stack below the caller's frame with the paint, a frame that then returns.
+static __attribute__((noinline)) void paint_stack()
+{
+    volatile uint8_t *area = (volatile uint8_t *)__builtin_alloca(STACK_PAINT);
+    // Through a volatile pointer: stores into a frame that is about to go are otherwise
+    // dropped by the compiler.
+    for (size_t i = 0; i < STACK_PAINT; i++)
+        area[i] = PAINT;
+    g_painted = (uint8_t *)area;
+}
+
+// The bytes below the painted area's top that hold something else now.
+static size_t touched_stack()
+{
+    const uint8_t *p = g_painted;
+    size_t i = 0;
+    while (i < STACK_PAINT && p[i] == PAINT)
+        i++;
+    return STACK_PAINT - i;
+}
+
+static __attribute__((noinline)) size_t stack_of_unpack(const Bytes &stream, Bytes *out)
+{
+    paint_stack();
+    ours_unpack(stream.data(), stream.size(), out);
+    return touched_stack();
+}
+
+static __attribute__((noinline)) size_t stack_of_pack(const Bytes &in, Bytes *out)
+{
+    paint_stack();
+    ours_pack(in, out);
+    return touched_stack();
+}
+
+// ---- The corpus ----
+
+static bool read_whole_file(const char *path, Bytes *data)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return false;
+    data->clear();
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        data->insert(data->end(), buf, buf + n);
+    fclose(f);
+    return true;
+}
+
+static bool write_whole_file(const char *path, const Bytes &data)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+static bool load_corpus(int argc, char **argv, BenchCorpus *corpus)
+{
+    const char *from = nullptr, *save = nullptr;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (strcmp(argv[i], "--corpus") == 0)
+            from = argv[i + 1];
+        else if (strcmp(argv[i], "--save-corpus") == 0)
+            save = argv[i + 1];
+    }
+    if (from) {
+        corpus->origin = std::string("the saved corpus ") + from;
+        if (!read_whole_file(from, &corpus->data) || corpus->data.empty()) {
+            fprintf(stderr, "codec_bench: cannot read %s\n", from);
+            return false;
+        }
+    } else {
+#ifdef _WIN32
+        fprintf(stderr, "codec_bench: give the corpus with --corpus FILE\n");
+        return false;
+#else
+        ::Corpus found;
+        if (!build_corpus(CORPUS_BYTES, &found)) {
+            fprintf(stderr, "codec_bench: only %zu bytes of executables found\n", found.data.size());
+            return false;
+        }
+        corpus->data = found.data;
+        corpus->origin = std::to_string(found.file_count) + " ELF executables, " +
+                         found.first_path + " to " + found.last_path +
+                         ", each taken up to an eighth of the corpus";
+#endif
+    }
+    if (save && !write_whole_file(save, corpus->data)) {
+        fprintf(stderr, "codec_bench: cannot write %s\n", save);
+        return false;
+    }
+    return true;
 }
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);  // plain line ends, as on the host
+#endif
+    BenchCorpus corpus;
+    if (!load_corpus(argc, argv, &corpus))
         return 1;
-    for (int c = 0; c < CORPUS_COUNT; c++)
-        if (!prepare_corpus(c))
+    printf("%s corpus: %zu bytes from %s\n", PLATFORM, corpus.data.size(), corpus.origin.c_str());
+    g_pack_out.resize(corpus.data.size() + corpus.data.size() / 2 + 65536);
+    g_unpack_out.resize(corpus.data.size());
+    static EngineFigures figures[ENGINE_COUNT];
+    for (int e = 0; e < ENGINE_COUNT; e++)
+        if (!prepare(&ENGINES[e], &corpus, &figures[e]))
             return 1;
-    printf("all streams verified: each unpacks to its corpus\n");
+    printf("%s: every stream unpacks to the corpus through our decoder\n", PLATFORM);
     fflush(stdout);
-    register_cases();
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    print_summary();
-    benchmark::Shutdown();
+    if (!table(&corpus, figures))
+        return 1;
+
+    // The peers that the targets name: libdeflate at level 6 on the host, zlib at level
+    // 6 on both.
+    for (int e = 1; e < ENGINE_COUNT; e++) {
+        const Engine *peer = &ENGINES[e];
+        if (peer->level != 6)
+            continue;
+        std::string pack_name = std::string("pack-vs-") + peer->name;
+        std::string unpack_name =
+            std::string("unpack-vs-") + (peer->kind == ENGINE_ZLIB ? "zlib" : "libdeflate");
+        if (!compare_with(peer, &corpus, figures, pack_name.c_str(), unpack_name.c_str()))
+            return 1;
+        fflush(stdout);
+    }
+    size_t unpack_stack = stack_of_unpack(figures[0].stream, &g_unpack_out);
+    size_t pack_stack = stack_of_pack(corpus.data, &g_pack_out);
+    printf("bench: %s/stack-unpack touched=%zu bytes (%.1f KiB)\n", PLATFORM, unpack_stack,
+           unpack_stack / 1024.0);
+    printf("bench: %s/stack-pack touched=%zu bytes (%.1f KiB)\n", PLATFORM, pack_stack,
+           pack_stack / 1024.0);
     return 0;
 }

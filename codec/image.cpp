@@ -7,8 +7,10 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <string>
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -96,15 +98,22 @@ static int open_output(const char *path)
     return _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 static int close_file(int fd) { return _close(fd); }
+// rename() does not replace an existing file on Windows.
+static bool replace_file(const char *from, const char *to)
+{
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING) != 0;
+}
 #else
 static int open_input(const char *path) { return open(path, O_RDONLY); }
 static int open_output(const char *path) { return open(path, O_RDWR | O_CREAT | O_TRUNC, 0660); }
 static int close_file(int fd) { return close(fd); }
+static bool replace_file(const char *from, const char *to) { return rename(from, to) == 0; }
 #endif
 
 // Runs an engine from one file into another: the input opened read-only, the output
-// created or truncated. A failing close makes the result -1; on any failure the output
-// file is removed, so no partial output is left behind.
+// written to a file of its own beside output_path and moved over it only when
+// everything succeeded. A failing close makes the result -1; on any failure the partial
+// file is removed and a file that was at output_path stays as it was.
 static int transfer_files(const char *input_path, const char *output_path,
                           int (*engine)(FileTransfer *))
 {
@@ -112,7 +121,8 @@ static int transfer_files(const char *input_path, const char *output_path,
     t.input = open_input(input_path);
     if (t.input < 0)
         return -1;
-    t.output = open_output(output_path);
+    const std::string partial = std::string(output_path) + ".partial";
+    t.output = open_output(partial.c_str());
     if (t.output < 0) {
         close_file(t.input);
         return -1;
@@ -122,8 +132,10 @@ static int transfer_files(const char *input_path, const char *output_path,
         result = -1;
     if (close_file(t.output) != 0)
         result = -1;
+    if (result == 0 && !replace_file(partial.c_str(), output_path))
+        result = -1;
     if (result < 0)
-        remove(output_path);
+        remove(partial.c_str());
     return result;
 }
 

@@ -44,8 +44,9 @@ int unpack_image(const uint8_t *image, int32_t image_length, uint8_t *destinatio
                  int32_t capacity, int32_t *out_size);
 
 // Decodes the bare stream in input_path into output_path. Returns 0, -1 when a file
-// cannot be opened or closed, or the decoder's negative result; on failure the output
-// file is removed.
+// cannot be opened, closed or put in place, or the decoder's negative result. The
+// output is written beside output_path (as output_path + ".partial") and takes its
+// place only on success: a failure leaves no new file and an existing one unchanged.
 int unpack_file(const char *input_path, const char *output_path);
 
 // Builds an image of the source in destination: packed, or stored when packing does not
@@ -55,6 +56,6 @@ void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destinat
                  int32_t capacity, int32_t *out_size);
 
 // Compresses input_path into output_path as a bare stream. Returns 0, -1 when a file
-// cannot be opened or closed, or the compressor's negative result; on failure the
-// output file is removed.
+// cannot be opened, closed or put in place, or the compressor's negative result; like
+// unpack_file, a failure leaves no new file and an existing one unchanged.
 int pack_file(const char *input_path, const char *output_path);

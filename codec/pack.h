@@ -4,12 +4,12 @@
 #include <stddef.h>
 
 #include "codec.h"
+#include "deflate_format.h"
 
 enum {
     PACK_SYMBOLS_A = 286,  // literal/length alphabet
     PACK_SYMBOLS_B = 30,   // distance alphabet
     PACK_SYMBOLS_C = 19,   // code-length alphabet
-    PACK_MAX_CODE_BITS = 15,
     BIT_ORDER_MSB_FIRST = 1,  // Huffman codes
     BIT_ORDER_LSB_FIRST = 2,  // header fields, counts, extra bits
 };
@@ -23,11 +23,19 @@ struct CodeNode {
     int16_t code;  // canonical code in the low len bits
 };
 
+// The writer gathers bits in a machine word, least significant bit first, and moves
+// the whole bytes among them into the buffer before each block ends, so that a full
+// buffer is handed over at the same point of the stream, between the same read calls,
+// as if every byte were stored the moment it is complete. The buffer is handed over
+// only when it is full and one more byte arrives.
+typedef size_t pack_word;
+enum { PACK_WORD_BITS = (int)(8 * sizeof(pack_word)) };
+
 struct BitWriter {
     uint8_t buffer[CODEC_CHUNK];
-    int32_t count;     // complete bytes waiting in buffer
-    uint8_t current;   // bits gathered for the next byte
-    int32_t bit_mask;  // bit of current that the next bit goes to; 1 at a byte boundary
+    int32_t count;       // complete bytes waiting in buffer
+    pack_word bits;      // bits not yet in the buffer, the next one to go in bit 0
+    int32_t bit_count;   // how many: fewer than 8 between blocks
     write_callback write;
     void *user;
 };
@@ -38,17 +46,70 @@ struct LzRecord {
     uint8_t length;  // match length - 3
 };
 
+// How often each literal/length and distance symbol occurs in a block, counted while
+// its records are made. The end-of-block symbol counts once.
+struct BlockStats {
+    int32_t literal_freq[PACK_SYMBOLS_A];
+    int32_t distance_freq[PACK_SYMBOLS_B];
+};
+
+// The symbol of each match length and distance, from the bases of the format: the
+// last symbol whose base is not above the value. So length 258 is symbol 285, never
+// 284 with extra value 31. Distances above 256 share a symbol in groups of 128, so
+// they are looked up by (distance - 1) / 128 in the upper half of the table.
+struct SymbolTables {
+    uint8_t length[MAX_MATCH + 1];  // length symbol - 257
+    uint8_t distance[512];
+};
+
+constexpr int32_t distance_symbol_of(int32_t distance)
+{
+    int32_t s = DISTANCE_SYMBOLS - 1;
+    while (DISTANCE_BASE[s] > distance)
+        s--;
+    return s;
+}
+
+constexpr SymbolTables make_symbol_tables()
+{
+    SymbolTables t = {};
+    for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
+        int32_t s = LENGTH_SYMBOLS - 1;
+        while (LENGTH_BASE[s] > length)
+            s--;
+        t.length[length] = (uint8_t)s;
+    }
+    for (int32_t i = 0; i < 256; i++)
+        t.distance[i] = (uint8_t)distance_symbol_of(i + 1);
+    for (int32_t i = 2; i < 256; i++)
+        t.distance[256 + i] = (uint8_t)distance_symbol_of((i << 7) + 1);
+    return t;
+}
+
+inline constexpr SymbolTables SYMBOLS = make_symbol_tables();
+
+inline int32_t length_symbol(int32_t length)
+{
+    return FIRST_LENGTH_SYMBOL + SYMBOLS.length[length];
+}
+
+inline int32_t distance_symbol(int32_t distance)
+{
+    return distance <= 256 ? SYMBOLS.distance[distance - 1]
+                           : SYMBOLS.distance[256 + ((distance - 1) >> 7)];
+}
+
 // Code lengths (pack2).
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits);
-int heap_sort(void *base, size_t count, size_t size, int (*compare)(const void *, const void *));
-int compare_freq(const void *a, const void *b);
+void sort_by_freq(CodeNode **list, int32_t count);
 
 // Bit writer (pack3).
 void init_bit_writer(BitWriter *w, write_callback write, void *user);
 int put_bits(BitWriter *w, int32_t code, int32_t nb_bits, int order);
 int put_bytes(BitWriter *w, const uint8_t *source, int32_t length);
 int flush_bits(BitWriter *w);
+int drain_bits(BitWriter *w);
 
 // One block from its type field on (pack1).
-int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *block_data,
-               int32_t block_length, BitWriter *w);
+int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *stats,
+               const uint8_t *block_data, int32_t block_length, BitWriter *w);

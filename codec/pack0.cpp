@@ -11,90 +11,103 @@ enum {
     HISTORY = 32768,         // the lower half of the buffer: the previous 32 KiB of input
     BUFFER_SIZE = 65536,
     SCAN_LIMIT = 65280,      // a block's records start below this buffer position
-    RING_SLOTS = 32512,      // chain entries: no match reaches further back than this
+    REACH = 32512,           // no match source lies further back than this
     HASH_SIZE = 32768,
+    CHAIN_SIZE = 32768,      // chain links by buffer position modulo 32,768
     MAX_CANDIDATES = 20,
-    MIN_MATCH = 3,
-    MAX_MATCH = 258,
     MAX_RECORDS = 32768,
-    NO_LINK = -1,
+    NO_POSITION = -1,
+    FAR = 0xffff,            // a back distance beyond any reach
+    // Bytes behind the buffer: two that are always 0, which the hashes of the last two
+    // positions of a full buffer read, and room for whole-word reads of the matcher.
+    BUFFER_TAIL = 2 + 8,
 };
 
-// The chain links live in one array: the hash heads first, then the successor field of
-// each ring slot. A slot's back link is the index of the one link that points at it.
-enum { SUCCESSOR_BASE = HASH_SIZE };
-
+// The chains: head[h] is the most recent buffer position with hash h, and for each
+// position p, back[p % 32,768] is how far back the position before it with the same
+// hash lies, or FAR when that one is out of reach (so a walk needs one test only).
+// Every position is entered, in order, so a walk from head lists the earlier positions
+// of p's hash from the most recent back; it stops at the first one more than REACH
+// back. A position within reach still has its own back entry: a newer position 32,768
+// further on would be needed to take that slot. When the buffer moves down by 32,768,
+// the heads move with it (those that fall below 0 are out of reach anyway); the back
+// distances stay as they are.
 struct PackState {
-    // Two bytes past the buffer: the spare byte that the match comparison uses as its
-    // sentinel, and one more, both 0, so that the hashes of the last two positions of a
-    // full buffer are defined.
-    uint8_t buffer[BUFFER_SIZE + 2];
+    uint8_t buffer[BUFFER_SIZE + BUFFER_TAIL];
     int32_t fill;
     int32_t position;
     bool end_of_input;
-    int16_t links[HASH_SIZE + RING_SLOTS];
-    int32_t back_link[RING_SLOTS];
-    int32_t ring_cursor;
+    int32_t head[HASH_SIZE];
+    uint16_t back[CHAIN_SIZE];
     LzRecord records[MAX_RECORDS];
+    BlockStats stats;
     BitWriter writer;
     read_callback read;
     void *user;
 };
 
-int32_t hash_at(const PackState *s, int32_t p)
+// The hash of the 3 bytes at p. For the last two positions of the input it takes in
+// the bytes past the fill mark, whatever the buffer holds there: only their own chain
+// entries depend on them, and no record made after them looks at those.
+inline int32_t hash_at(const uint8_t *b)
 {
-    const uint8_t *b = s->buffer + p;
     return b[0] ^ ((b[1] ^ (b[2] << 3)) << 4);
 }
 
-// Buffer position of the entry in ring slot c, seen from coding position p.
-int32_t slot_position(const PackState *s, int32_t c, int32_t p)
+inline void insert_position(PackState *s, int32_t p)
 {
-    int32_t back = c < s->ring_cursor ? s->ring_cursor - c : s->ring_cursor - c + RING_SLOTS;
-    return p - back;
+    int32_t h = hash_at(s->buffer + p);
+    int32_t distance = p - s->head[h];
+    s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
+    s->head[h] = p;
 }
 
-// Enters position p into its hash chain, in the ring slot at the cursor; the slot's
-// previous entry, the oldest of its chain, is detached first.
-void insert_position(PackState *s, int32_t p)
+inline uint64_t load64(const uint8_t *p)
 {
-    int32_t h = hash_at(s, p);
-    int32_t slot = s->ring_cursor;
-    if (s->back_link[slot] != NO_LINK)
-        s->links[s->back_link[slot]] = NO_LINK;
-    int16_t head = s->links[h];
-    s->links[SUCCESSOR_BASE + slot] = head;
-    if (head != NO_LINK)
-        s->back_link[head] = SUCCESSOR_BASE + slot;
-    s->back_link[slot] = h;
-    s->links[h] = (int16_t)slot;
-    s->ring_cursor = slot + 1 == RING_SLOTS ? 0 : slot + 1;
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
 }
 
-// Common length of the bytes at p and q, at most limit. The byte at p + limit is made to
-// differ for the count, so the loop needs no bounds test.
-int32_t common_length(PackState *s, int32_t p, int32_t q, int32_t limit)
+// Common length of the bytes at p and q (q before p), at most limit; compared a word at
+// a time, so up to 7 bytes past p + limit are read (the buffer's tail holds them).
+inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t limit)
 {
-    uint8_t *b = s->buffer;
-    uint8_t saved = b[p + limit];
-    b[p + limit] = (uint8_t)(b[q + limit] ^ 1);
     int32_t n = 0;
-    while (b[p + n] == b[q + n])
-        n++;
-    b[p + limit] = saved;
-    return n;
+    while (n < limit) {
+        uint64_t x = load64(b + p + n) ^ load64(b + q + n);
+        if (x != 0) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            n += __builtin_clzll(x) >> 3;
+#else
+            n += __builtin_ctzll(x) >> 3;
+#endif
+            return n < limit ? n : limit;
+        }
+        n += 8;
+    }
+    return limit;
 }
 
-// Makes the record for coding position p and returns the number of positions it covers.
-int32_t make_record(PackState *s, int32_t p, LzRecord *record)
+// Makes the record for coding position p, counts its symbols, and returns the number of
+// positions it covers.
+// The candidates are the most recent positions of p's hash within reach, at most 20,
+// most recent first; the longest match wins, the first met among equals, and one as
+// long as the limit ends the walk. A match needs 3 bytes; there is no lazy evaluation
+// and no lower limit of length for far distances.
+inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
 {
+    BlockStats *stats = &s->stats;
+    const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     int32_t best = 0, source = 0;
-    int32_t c = s->links[hash_at(s, p)];
-    for (int32_t n = 0; c != NO_LINK && n < MAX_CANDIDATES; n++) {
-        int32_t q = slot_position(s, c, p);
-        if (s->buffer[p + best] == s->buffer[q + best]) {
-            int32_t len = common_length(s, p, q, limit);
+    const int32_t oldest = p - REACH;
+    int32_t q = s->head[hash_at(b + p)];
+    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n++) {
+        int32_t step = s->back[q & (CHAIN_SIZE - 1)];
+        // A candidate that differs at the length to beat cannot beat it.
+        if (b[p + best] == b[q + best]) {
+            int32_t len = common_length(b, p, q, limit);
             if (len > best) {
                 best = len;
                 source = q;
@@ -102,14 +115,18 @@ int32_t make_record(PackState *s, int32_t p, LzRecord *record)
                     break;
             }
         }
-        c = s->links[SUCCESSOR_BASE + c];
+        q -= step;
     }
     if (best >= MIN_MATCH) {
+        assert(best <= MAX_MATCH && p - source <= MAX_DISTANCE);
         record->value = (int16_t)(source - p);
         record->length = (uint8_t)(best - MIN_MATCH);
+        stats->literal_freq[length_symbol(best)]++;
+        stats->distance_freq[distance_symbol(p - source)]++;
         return best;
     }
-    record->value = s->buffer[p];
+    record->value = b[p];
+    stats->literal_freq[b[p]]++;
     return 1;
 }
 
@@ -135,31 +152,45 @@ int code_block(PackState *s, bool *final)
     int32_t scan_limit = s->fill < SCAN_LIMIT ? s->fill : SCAN_LIMIT;
     int32_t start = s->position;
     int32_t count = 0;
-    while (s->position < scan_limit) {
+    int32_t p = s->position;
+    memset(&s->stats, 0, sizeof s->stats);
+    s->stats.literal_freq[END_OF_BLOCK] = 1;
+    while (p < scan_limit) {
         assert(count < MAX_RECORDS);
-        int32_t covered = make_record(s, s->position, &s->records[count++]);
+        int32_t covered = make_record(s, p, &s->records[count++]);
+        // The next record's chain head, fetched while this record's positions go in.
+        __builtin_prefetch(&s->head[hash_at(s->buffer + p + covered)]);
         for (int32_t i = 0; i < covered; i++)
-            insert_position(s, s->position + i);
-        s->position += covered;
+            insert_position(s, p + i);
+        p += covered;
     }
+    s->position = p;
     *final = scan_limit == s->fill;
     if (put_bits(&s->writer, *final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
         return CODEC_ERR_WRITE;
-    return pack_block(s->records, count, s->buffer + start, s->position - start, &s->writer);
+    return pack_block(s->records, count, &s->stats, s->buffer + start, s->position - start,
+                      &s->writer);
+}
+
+// Moves every chain position down with the buffer.
+void move_positions(int32_t *positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; i++) {
+        int32_t moved = positions[i] - HISTORY;
+        positions[i] = moved < 0 ? NO_POSITION : moved;
+    }
 }
 
 }  // namespace
 
 int pack_stream(void *user, read_callback read, write_callback write)
 {
-    static_assert(sizeof(PackState) < 600 * 1024, "the compressor's storage is on the stack");
+    static_assert(sizeof(PackState) < 540 * 1024, "the compressor's storage is on the stack");
     PackState s;
     memset(s.buffer, 0, sizeof s.buffer);
-    for (int32_t i = 0; i < HASH_SIZE + RING_SLOTS; i++)
-        s.links[i] = NO_LINK;
-    for (int32_t i = 0; i < RING_SLOTS; i++)
-        s.back_link[i] = NO_LINK;
-    s.ring_cursor = 0;
+    for (int32_t i = 0; i < HASH_SIZE; i++)
+        s.head[i] = NO_POSITION;
+    memset(s.back, 0xff, sizeof s.back);  // FAR
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;
@@ -175,9 +206,10 @@ int pack_stream(void *user, read_callback read, write_callback write)
             return result;
         if (final)
             return flush_bits(&s.writer);
-        // Keep the last 32 KiB as history. Chains hold positions relative to the ring
-        // cursor, so they need no change.
+        // Keep the last 32 KiB as history. The bytes from the fill mark up stay as they
+        // were, as the hashes of the last positions may read them.
         memcpy(s.buffer, s.buffer + HISTORY, BUFFER_SIZE - HISTORY);
+        move_positions(s.head, HASH_SIZE);
         s.position -= HISTORY;
         s.fill -= HISTORY;
     }

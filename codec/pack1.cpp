@@ -7,48 +7,9 @@
 
 namespace {
 
-// Length and distance groups: the first row whose maximum is not below a value holds
-// its symbol, first symbol + ((value - minimum) >> extra), and its extra-bit value,
-// (value - minimum) & mask.
-struct Group {
-    int32_t minimum, maximum;
-    int16_t first_symbol, extra, mask;
-};
+enum { MAX_LENGTHS = PACK_SYMBOLS_A + PACK_SYMBOLS_B };
 
-const Group length_groups[] = {
-    {3, 10, 257, 0, 0},     {11, 18, 265, 1, 1},    {19, 34, 269, 2, 3},  {35, 66, 273, 3, 7},
-    {67, 130, 277, 4, 15},  {131, 257, 281, 5, 31}, {258, 258, 285, 0, 0},
-};
-
-const Group distance_groups[] = {
-    {1, 4, 0, 0, 0},          {5, 8, 4, 1, 1},          {9, 16, 6, 2, 3},
-    {17, 32, 8, 3, 7},        {33, 64, 10, 4, 15},      {65, 128, 12, 5, 31},
-    {129, 256, 14, 6, 63},    {257, 512, 16, 7, 127},   {513, 1024, 18, 8, 255},
-    {1025, 2048, 20, 9, 511}, {2049, 4096, 22, 10, 1023}, {4097, 8192, 24, 11, 2047},
-    {8193, 16384, 26, 12, 4095}, {16385, 32768, 28, 13, 8191},
-};
-
-const uint8_t length_code_order[PACK_SYMBOLS_C] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
-
-enum { END_OF_BLOCK = 256, MAX_LENGTHS = PACK_SYMBOLS_A + PACK_SYMBOLS_B };
-
-struct Coded {
-    int32_t symbol;
-    int32_t extra_bits;
-    int32_t extra_value;
-};
-
-Coded group_code(const Group *groups, int32_t value)
-{
-    const Group *g = groups;
-    while (g->maximum < value)
-        g++;
-    int32_t offset = value - g->minimum;
-    return Coded{g->first_symbol + (offset >> g->extra), g->extra, offset & g->mask};
-}
-
-int32_t match_length(const LzRecord &r) { return r.length + 3; }
+int32_t match_length(const LzRecord &r) { return r.length + MIN_MATCH; }
 int32_t match_distance(const LzRecord &r) { return -r.value; }
 
 // One item of the run-length coded list of code lengths.
@@ -66,22 +27,13 @@ struct BlockCodes {
     int32_t item_count;
     int16_t order_lengths[PACK_SYMBOLS_C];  // code-length code lengths, transmission order
     int32_t hlit, hdist, hclen;
+    // The codes as the writer sends them: bit-reversed, so that they go out least
+    // significant bit first like every other field.
+    uint16_t literal_bits[PACK_SYMBOLS_A];
+    uint8_t literal_len[PACK_SYMBOLS_A];
+    uint16_t distance_bits[PACK_SYMBOLS_B];
+    uint8_t distance_len[PACK_SYMBOLS_B];
 };
-
-void count_records(BlockCodes *b, const LzRecord *records, int32_t count)
-{
-    b->literals[END_OF_BLOCK].freq = 1;
-    for (int32_t i = 0; i < count; i++) {
-        const LzRecord &r = records[i];
-        if (r.value >= 0) {
-            b->literals[r.value].freq++;
-            continue;
-        }
-        assert(match_length(r) <= 258 && match_distance(r) <= 32768);
-        b->literals[group_code(length_groups, match_length(r)).symbol].freq++;
-        b->distances[group_code(distance_groups, match_distance(r)).symbol].freq++;
-    }
-}
 
 void add_item(BlockCodes *b, int32_t symbol, int32_t count)
 {
@@ -90,7 +42,11 @@ void add_item(BlockCodes *b, int32_t symbol, int32_t count)
     b->item_count++;
 }
 
-// Run-length codes the lengths to send. Zeros are never coded with symbol 16.
+// Run-length codes the lengths to send. Each run of equal values is coded on its own,
+// longest pieces first: zeros by 18 (11 to 138) while 11 or more remain, then by 17 (3
+// to 10); any other value (and 1 or 2 zeros) is sent once and then repeated by 16 (3 to
+// 6) while 3 or more remain, the rest one by one. Zeros are never coded with 16. These
+// choices decide the header's bytes.
 void code_length_runs(BlockCodes *b)
 {
     const int32_t total = b->hlit + b->hdist;
@@ -120,15 +76,18 @@ void code_length_runs(BlockCodes *b)
     }
 }
 
-int make_codes(BlockCodes *b, const LzRecord *records, int32_t count)
+int make_codes(BlockCodes *b, const BlockStats *stats)
 {
     memset(b->literals, 0, sizeof b->literals);
     memset(b->distances, 0, sizeof b->distances);
     memset(b->length_code, 0, sizeof b->length_code);
-    count_records(b, records, count);
-    int result = build_code_lengths(b->literals, PACK_SYMBOLS_A, PACK_MAX_CODE_BITS);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        b->literals[i].freq = stats->literal_freq[i];
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        b->distances[i].freq = stats->distance_freq[i];
+    int result = build_code_lengths(b->literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
     if (result == 0)
-        result = build_code_lengths(b->distances, PACK_SYMBOLS_B, PACK_MAX_CODE_BITS);
+        result = build_code_lengths(b->distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
     if (result < 0)
         return result;
 
@@ -144,20 +103,17 @@ int make_codes(BlockCodes *b, const LzRecord *records, int32_t count)
 
     for (int32_t i = 0; i < b->item_count; i++)
         b->length_code[b->items[i].symbol].freq++;
-    result = build_code_lengths(b->length_code, PACK_SYMBOLS_C, 7);
+    result = build_code_lengths(b->length_code, PACK_SYMBOLS_C, MAX_LENGTH_CODE_BITS);
     if (result < 0)
         return result;
     for (int32_t i = 0; i < PACK_SYMBOLS_C; i++)
-        b->order_lengths[i] = b->length_code[length_code_order[i]].len;
+        b->order_lengths[i] = b->length_code[CODE_LENGTH_ORDER[i]].len;
     for (b->hclen = PACK_SYMBOLS_C; b->hclen > 4 && b->order_lengths[b->hclen - 1] == 0;)
         b->hclen--;
     return 0;
 }
 
-int32_t length_extra_bits(int32_t s) { return s <= 264 || s == 285 ? 0 : (s - 261) / 4; }
-int32_t distance_extra_bits(int32_t s) { return s <= 3 ? 0 : (s - 2) / 2; }
-
-int32_t fixed_literal_length(int32_t s) { return s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8; }
+int32_t length_extra_bits(int32_t s) { return LENGTH_EXTRA[s - FIRST_LENGTH_SYMBOL]; }
 
 // Bits of the block's data with the given literal/length and distance lengths.
 int32_t data_bits(const BlockCodes *b, bool fixed)
@@ -168,18 +124,17 @@ int32_t data_bits(const BlockCodes *b, bool fixed)
         bits += (len + (s > END_OF_BLOCK ? length_extra_bits(s) : 0)) * b->literals[s].freq;
     }
     for (int32_t s = 0; s < PACK_SYMBOLS_B; s++) {
-        int32_t len = fixed ? 5 : b->distances[s].len;
-        bits += (len + distance_extra_bits(s)) * b->distances[s].freq;
+        int32_t len = fixed ? (int32_t)FIXED_DISTANCE_BITS : b->distances[s].len;
+        bits += (len + DISTANCE_EXTRA[s]) * b->distances[s].freq;
     }
     return bits;
 }
 
 int32_t dynamic_header_bits(const BlockCodes *b)
 {
-    static const int32_t repeat_bits[3] = {2, 3, 7};
     int32_t bits = 17 + 3 * b->hclen;
     for (int32_t s = 0; s < PACK_SYMBOLS_C; s++)
-        bits += (b->length_code[s].len + (s >= 16 ? repeat_bits[s - 16] : 0)) *
+        bits += (b->length_code[s].len + (s >= 16 ? REPEAT_EXTRA[s - 16] : 0)) *
                 b->length_code[s].freq;
     return bits;
 }
@@ -190,7 +145,9 @@ int choose_block_type(const BlockCodes *b, int32_t block_length)
 {
     int32_t dynamic = dynamic_header_bits(b) + data_bits(b, false);
     int32_t fixed = 3 + data_bits(b, true);
-    int32_t stored = 8 * block_length + 35;
+    int32_t stored = 8 * block_length + 35;  // the padding to a byte is not counted
+    // Ties decide the output: fixed codes win a tie with dynamic ones, and a stored
+    // block wins a tie with either.
     int type = dynamic < fixed ? BLOCK_DYNAMIC : BLOCK_FIXED;
     int32_t candidate = dynamic < fixed ? dynamic : fixed;
     return stored <= candidate ? BLOCK_STORED : type;
@@ -198,14 +155,35 @@ int choose_block_type(const BlockCodes *b, int32_t block_length)
 
 void set_fixed_codes(BlockCodes *b)
 {
-    for (int32_t s = 0; s < PACK_SYMBOLS_A; s++) {
-        b->literals[s].len = (int16_t)fixed_literal_length(s);
-        b->literals[s].code = (int16_t)(s < 144 ? 48 + s : s < 256 ? 400 + (s - 144)
-                                       : s < 280 ? s - 256 : 192 + (s - 280));
+    for (const FixedRange &r : FIXED_LITERAL_RANGES) {
+        for (int32_t s = r.first; s <= r.last && s < PACK_SYMBOLS_A; s++) {
+            b->literals[s].len = r.len;
+            b->literals[s].code = (int16_t)(r.first_code + (s - r.first));
+        }
     }
     for (int32_t s = 0; s < PACK_SYMBOLS_B; s++) {
-        b->distances[s].len = 5;
+        b->distances[s].len = FIXED_DISTANCE_BITS;
         b->distances[s].code = (int16_t)s;
+    }
+}
+
+uint16_t reversed_code(const CodeNode &node)
+{
+    uint32_t r = 0;
+    for (int32_t i = 0; i < node.len; i++)
+        r |= (uint32_t)((node.code >> i) & 1) << (node.len - 1 - i);
+    return (uint16_t)r;
+}
+
+void prepare_emission(BlockCodes *b)
+{
+    for (int32_t s = 0; s < PACK_SYMBOLS_A; s++) {
+        b->literal_bits[s] = reversed_code(b->literals[s]);
+        b->literal_len[s] = (uint8_t)b->literals[s].len;
+    }
+    for (int32_t s = 0; s < PACK_SYMBOLS_B; s++) {
+        b->distance_bits[s] = reversed_code(b->distances[s]);
+        b->distance_len[s] = (uint8_t)b->distances[s].len;
     }
 }
 
@@ -230,8 +208,6 @@ int put_stored(BitWriter *w, const uint8_t *data, int32_t length)
 
 int put_dynamic_header(BitWriter *w, const BlockCodes *b)
 {
-    static const int32_t repeat_bits[3] = {2, 3, 7};
-    static const int32_t repeat_base[3] = {3, 3, 11};
     if (put_bits(w, b->hlit - 257, 5, BIT_ORDER_LSB_FIRST) < 0 ||
         put_bits(w, b->hdist - 1, 5, BIT_ORDER_LSB_FIRST) < 0 ||
         put_bits(w, b->hclen - 4, 4, BIT_ORDER_LSB_FIRST) < 0)
@@ -245,41 +221,112 @@ int put_dynamic_header(BitWriter *w, const BlockCodes *b)
         if (put_code(w, b->length_code[item.symbol]) < 0)
             return CODEC_ERR_WRITE;
         if (item.symbol >= 16 &&
-            put_extra(w, item.count - repeat_base[item.symbol - 16],
-                      repeat_bits[item.symbol - 16]) < 0)
+            put_extra(w, item.count - REPEAT_BASE[item.symbol - 16],
+                      REPEAT_EXTRA[item.symbol - 16]) < 0)
             return CODEC_ERR_WRITE;
     }
     return 0;
 }
 
+// The writer's state while the records go out, in locals: stores into the buffer
+// could otherwise alias it, and the compiler would keep it in memory.
+struct Emitter {
+    BitWriter *w;
+    pack_word bits;
+    int32_t bit_count;
+    int32_t count;
+};
+
+// Makes room for n more bits (at most the word size - 8): once the word could not take
+// them, the whole bytes go into the buffer, by one word store while the buffer has room
+// for it, otherwise by the writer's own drain, which hands a full buffer over when a
+// byte arrives for it.
+inline int make_room(Emitter *e, int32_t n)
+{
+    if (e->bit_count + n < PACK_WORD_BITS)
+        return 0;
+    if (e->count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK) {
+        pack_word b = e->bits;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        b = sizeof b == 8 ? (pack_word)__builtin_bswap64(b) : (pack_word)__builtin_bswap32(b);
+#endif
+        memcpy(e->w->buffer + e->count, &b, sizeof b);
+        e->count += e->bit_count >> 3;
+        e->bits >>= e->bit_count & ~7;
+        e->bit_count &= 7;
+        return 0;
+    }
+    BitWriter *w = e->w;
+    w->bits = e->bits;
+    w->bit_count = e->bit_count;
+    w->count = e->count;
+    int result = drain_bits(w);
+    e->bits = w->bits;
+    e->bit_count = w->bit_count;
+    e->count = w->count;
+    return result;
+}
+
+inline void emit(Emitter *e, uint32_t value, int32_t n)
+{
+    e->bits |= (pack_word)value << e->bit_count;
+    e->bit_count += n;
+}
+
+// Adds n bits of value after making room for them.
+inline int put_group(Emitter *e, uint32_t value, int32_t n)
+{
+    if (make_room(e, n) < 0)
+        return CODEC_ERR_WRITE;
+    emit(e, value, n);
+    return 0;
+}
+
+// The records in order: a literal is its code; a match is its length code and extra
+// bits (20 bits at most, one group), then its distance code and extra bits (28 at
+// most: one group in a 64-bit word, two in a 32-bit one, where 7 bits may wait).
 int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t count)
 {
-    for (int32_t i = 0; i < count; i++) {
+    Emitter e = {w, w->bits, w->bit_count, w->count};
+    int result = 0;
+    for (int32_t i = 0; i < count && result == 0; i++) {
         const LzRecord &r = records[i];
         if (r.value >= 0) {
-            if (put_code(w, b->literals[r.value]) < 0)
-                return CODEC_ERR_WRITE;
+            result = put_group(&e, b->literal_bits[r.value], b->literal_len[r.value]);
             continue;
         }
-        assert(match_length(r) <= 258 && match_distance(r) <= 32768);
-        Coded len = group_code(length_groups, match_length(r));
-        Coded dist = group_code(distance_groups, match_distance(r));
-        if (put_code(w, b->literals[len.symbol]) < 0 ||
-            put_extra(w, len.extra_value, len.extra_bits) < 0 ||
-            put_code(w, b->distances[dist.symbol]) < 0 ||
-            put_extra(w, dist.extra_value, dist.extra_bits) < 0)
-            return CODEC_ERR_WRITE;
+        int32_t length = match_length(r), distance = match_distance(r);
+        assert(length <= MAX_MATCH && distance <= MAX_DISTANCE);
+        int32_t ls = length_symbol(length);
+        int32_t li = ls - FIRST_LENGTH_SYMBOL;
+        result = put_group(&e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
+                           b->literal_len[ls] + LENGTH_EXTRA[li]);
+        int32_t ds = distance_symbol(distance);
+        uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
+        if (result == 0 && PACK_WORD_BITS >= 64) {
+            result = put_group(&e, b->distance_bits[ds] | extra << b->distance_len[ds],
+                               b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+        } else if (result == 0) {
+            result = put_group(&e, b->distance_bits[ds], b->distance_len[ds]);
+            if (result == 0 && DISTANCE_EXTRA[ds] > 0)
+                result = put_group(&e, extra, DISTANCE_EXTRA[ds]);
+        }
     }
-    return put_code(w, b->literals[END_OF_BLOCK]);
+    if (result == 0)
+        result = put_group(&e, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);
+    w->bits = e.bits;
+    w->bit_count = e.bit_count;
+    w->count = e.count;
+    return result < 0 ? CODEC_ERR_WRITE : 0;
 }
 
 }  // namespace
 
-int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *block_data,
-               int32_t block_length, BitWriter *w)
+int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *stats,
+               const uint8_t *block_data, int32_t block_length, BitWriter *w)
 {
     BlockCodes b;
-    int result = make_codes(&b, records, record_count);
+    int result = make_codes(&b, stats);
     if (result < 0)
         return result;
     int type = choose_block_type(&b, block_length);
@@ -293,5 +340,11 @@ int pack_block(const LzRecord *records, int32_t record_count, const uint8_t *blo
     } else {
         set_fixed_codes(&b);
     }
-    return put_data(w, &b, records, record_count);
+    prepare_emission(&b);
+    if (put_data(w, &b, records, record_count) < 0)
+        return CODEC_ERR_WRITE;
+    // Whole bytes go into the buffer before the block ends: the caller may read next,
+    // and a full buffer must be handed over before that read, as it would have been
+    // had each byte gone in when it was complete.
+    return drain_bits(w);
 }

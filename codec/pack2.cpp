@@ -3,62 +3,43 @@
 // lengths, then canonical codes. The tie rules here decide which of several equally
 // frequent symbols get the longer codes, and so decide the bytes of the output.
 #include <assert.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include "pack.h"
 
 // ---- Heap sort ----
 
-// Positions are numbered from 1, as in the textbook heap.
-static inline uint8_t *element(uint8_t *base, size_t size, size_t position)
+// A binary max-heap sort of node references by frequency, positions numbered from 1 as
+// in the textbook heap. It is not stable, and its order of equal frequencies decides
+// which of equally frequent symbols get the longer codes: n equal keys e0 ... e(n-1)
+// come out as e1, e2, ..., e(n-1), e0.
+static void sift_down(CodeNode **list, int32_t i, int32_t m)
 {
-    return base + (position - 1) * size;
-}
-
-static void sift_down(uint8_t *base, size_t size, size_t i, size_t m, uint8_t *held,
-                      int (*compare)(const void *, const void *))
-{
-    memcpy(held, element(base, size, i), size);
+    CodeNode **at = list - 1;  // at[1] is the first element
+    CodeNode *held = at[i];
     while (i <= m / 2) {
-        size_t c = 2 * i;
-        if (c < m && compare(element(base, size, c), element(base, size, c + 1)) < 0)
+        int32_t c = 2 * i;
+        // The larger child; the left one on a tie.
+        if (c < m && at[c]->freq < at[c + 1]->freq)
             c++;
-        if (compare(held, element(base, size, c)) >= 0)
+        if (held->freq >= at[c]->freq)
             break;
-        memcpy(element(base, size, i), element(base, size, c), size);
+        at[i] = at[c];
         i = c;
     }
-    memcpy(element(base, size, i), held, size);
+    at[i] = held;
 }
 
-// Sorts ascending in place. Not stable: n equal elements e0 ... e(n-1) come out as
-// e1, e2, ..., e(n-1), e0.
-int heap_sort(void *base_, size_t count, size_t size, int (*compare)(const void *, const void *))
+void sort_by_freq(CodeNode **list, int32_t count)
 {
-    uint8_t *base = (uint8_t *)base_;
-    uint8_t local[32];
-    uint8_t *held = size <= sizeof local ? local : (uint8_t *)malloc(size);
-    if (!held)
-        return -1;
-    for (size_t i = count / 2; i >= 1; i--)
-        sift_down(base, size, i, count, held, compare);
-    for (size_t m = count; m > 1; m--) {
-        memcpy(held, element(base, size, 1), size);
-        memcpy(element(base, size, 1), element(base, size, m), size);
-        memcpy(element(base, size, m), held, size);
-        sift_down(base, size, 1, m - 1, held, compare);
+    for (int32_t i = count / 2; i >= 1; i--)
+        sift_down(list, i, count);
+    for (int32_t m = count; m > 1; m--) {
+        CodeNode *top = list[0];
+        list[0] = list[m - 1];
+        list[m - 1] = top;
+        sift_down(list, 1, m - 1);
     }
-    if (held != local)
-        free(held);
-    return 0;
-}
-
-int compare_freq(const void *a, const void *b)
-{
-    const CodeNode *x = *(const CodeNode *const *)a;
-    const CodeNode *y = *(const CodeNode *const *)b;
-    return x->freq < y->freq ? -1 : x->freq > y->freq ? 1 : 0;
 }
 
 // ---- Code lengths ----
@@ -81,11 +62,20 @@ static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t s
         a->parent = b->parent = (int16_t)next_node;
         next_node++;
         start++;
-        list[start] = parent;
-        for (int32_t i = start; i + 1 < n && list[i]->freq > list[i + 1]->freq; i++) {
-            list[i] = list[i + 1];
-            list[i + 1] = parent;
+        // The new node moves toward the end only past entries of lower frequency: it
+        // goes in front of entries of equal frequency, which are merged after it. This
+        // decides the depths, and so the bytes, wherever frequencies tie. The entries
+        // after it are sorted, so its place is found by halving.
+        int32_t low = start + 1, high = n;  // its place is in [low - 1, high - 1]
+        while (low < high) {
+            int32_t mid = low + (high - low) / 2;
+            if (list[mid]->freq < parent->freq)
+                low = mid + 1;
+            else
+                high = mid;
         }
+        memmove(list + start, list + start + 1, sizeof list[0] * (size_t)(low - 1 - start));
+        list[low - 1] = parent;
     }
     return pair_count;
 }
@@ -96,6 +86,9 @@ static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t s
 static void limit_lengths(int16_t *count, int32_t greatest, int32_t max_code_bits)
 {
     int32_t overflow = 0;
+    // Fold: each pair of leaves deeper than the limit becomes one leaf at the level
+    // above (their parent), and each fold is owed one split. count[high_code_len] is
+    // left as it is and not looked at again.
     for (int32_t high_code_len = greatest; high_code_len > max_code_bits; high_code_len--) {
         if (count[high_code_len] > 0) {
             assert((count[high_code_len] & 1) == 0);
@@ -103,6 +96,8 @@ static void limit_lengths(int16_t *count, int32_t greatest, int32_t max_code_bit
             overflow += count[high_code_len] / 2;
         }
     }
+    // Split: one leaf at the deepest non-empty level below the limit becomes two leaves
+    // one level deeper, once per fold. Which level is split decides the lengths.
     int32_t lev = max_code_bits - 1;
     for (int32_t k = 0; k < overflow; k++) {
         while (count[lev] == 0)
@@ -115,40 +110,17 @@ static void limit_lengths(int16_t *count, int32_t greatest, int32_t max_code_bit
     }
 }
 
-static void assign_canonical_codes(CodeNode *nodes, int32_t n)
-{
-    int32_t count[PACK_MAX_CODE_BITS + 1] = {0};
-    int32_t longest = 0;
-    for (int32_t i = 0; i < n; i++) {
-        count[nodes[i].len]++;
-        if (nodes[i].len > longest)
-            longest = nodes[i].len;
-    }
-    count[0] = 0;
-    int32_t next_code[PACK_MAX_CODE_BITS + 1] = {0};
-    int32_t code = 0;
-    for (int32_t bits = 1; bits <= longest; bits++) {
-        code = (code + count[bits - 1]) << 1;
-        next_code[bits] = code;
-    }
-    for (int32_t i = 0; i < n; i++) {
-        if (nodes[i].len != 0)
-            nodes[i].code = (int16_t)next_code[nodes[i].len]++;
-    }
-}
-
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits)
 {
     assert(n >= 2 && n <= PACK_SYMBOLS_A);
-    assert(max_code_bits >= 1 && max_code_bits <= PACK_MAX_CODE_BITS);
+    assert(max_code_bits >= 1 && max_code_bits <= MAX_CODE_BITS);
     CodeNode *list[PACK_SYMBOLS_A];
     CodeNode *sorted[PACK_SYMBOLS_A];
     int16_t pairs[PACK_SYMBOLS_A - 1][2];
 
     for (int32_t i = 0; i < n; i++)
         list[i] = &nodes[i];
-    if (heap_sort(list, (size_t)n, sizeof list[0], compare_freq) < 0)
-        return CODEC_ERR_MEMORY;
+    sort_by_freq(list, n);
     memcpy(sorted, list, sizeof list[0] * (size_t)n);
 
     // Unused symbols are left out, but a tree always has two leaves at least.
@@ -176,7 +148,8 @@ int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits)
             count[nodes[i].len]++;
         limit_lengths(count, greatest, max_code_bits);
 
-        // Deal the lengths again, the longest to the least frequent symbols.
+        // Deal the lengths again, the longest to the least frequent symbols, in the
+        // sorted order (ties as the heap sort left them); the tree's shape is dropped.
         int32_t i = 0;
         while (i < n && sorted[i]->freq == 0)
             sorted[i++]->len = 0;

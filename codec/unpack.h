@@ -1,18 +1,43 @@
-// Working storage and inner operations of the decoder (unpack0 and unpack3).
+// Working storage and inner operations of the decoder (unpack0 to unpack3).
 // Everything here lives in the automatic storage of one unpack_stream call.
 #pragma once
 
+#include <stddef.h>
+
 #include "codec.h"
+#include "deflate_format.h"
 
 enum {
     MAX_NODES_A = 286,   // literal/length symbols 0 to 285
     MAX_NODES_B = 30,    // distance symbols 0 to 29
-    CODE_LENGTH_SYMBOLS = 19,
-    MAX_CODE_BITS = 15,
     WINDOW_SIZE = 32768,
     STORED_PIECE = 256,
     MAX_DECLARED_LENGTHS = 288 + 32,
 };
+
+// ---- Bit reader ----
+
+// The bit buffer is the machine word: 64 bits on the host, 32 on 32-bit Windows, where
+// 64-bit shifts and masks cost two instructions each.
+typedef size_t bit_word;
+enum { BIT_WORD_BITS = (int)(8 * sizeof(bit_word)) };
+
+// Input comes in chunks of 32,768 bytes through the read callback, and a new chunk is
+// asked for only when a bit is needed and the current one is used up. Bytes of the
+// current chunk are taken into bits ahead of need (never past fill), least significant
+// bit first; bit_count bits are unread. bits may hold more of the following bytes above
+// bit_count: they are the stream's own, so OR-ing them in again changes nothing.
+struct BitReader {
+    uint8_t chunk[CODEC_CHUNK];
+    int32_t position;   // next byte of chunk not yet taken into bits
+    int32_t fill;       // valid bytes in chunk
+    bit_word bits;      // unread bits, the next one in bit 0
+    int32_t bit_count;
+    read_callback read;
+    void *user;
+};
+
+// ---- Decode tables ----
 
 // One node of a decode tree. For an alphabet of n symbols node i < n is the leaf of
 // symbol i, nodes n to 2n-2 are interior nodes handed out while building, and node
@@ -24,31 +49,106 @@ struct DecodeNode {
     int16_t child1;
 };
 
-struct BitReader {
-    uint8_t chunk[CODEC_CHUNK];
-    int32_t position;  // index of the current byte in chunk
-    int32_t fill;      // valid bytes in chunk
-    int32_t bit_mask;  // bit of the current byte read next; 0 before the first chunk
-    read_callback read;
-    void *user;
+// A decode table entry, one 32-bit word:
+//   bits 0-4   the number of stream bits the entry stands for; bits 5-7 are 0, so that
+//              the entry itself can be a shift count (the machine takes its low bits)
+//   bits 8-11  extra bits that follow (lengths, distances), or the index bits of a
+//              second-level table (ENTRY_SUB)
+//   bit 12     set for length symbol 284, whose extra value 31 is refused
+//   bits 13-15 its kind
+//   bits 16-31 the value: literal byte, base length or distance, symbol, or the offset
+//              of a second-level table
+//   bit 31     also set for a literal, so that a sign test finds literals
+enum {
+    ENTRY_LITERAL_FLAG = 1u << 31,
+    ENTRY_LITERAL = 0 << 13,
+    ENTRY_LENGTH = 1 << 13,
+    ENTRY_END = 2 << 13,
+    ENTRY_VALUE = 3 << 13,  // a distance, or a code-length symbol
+    ENTRY_EMPTY = 4 << 13,  // the bits lead to an empty tree slot
+    ENTRY_SUB = 5 << 13,    // look further in a second-level table
+    ENTRY_KIND = 7 << 13,
+    ENTRY_BITS = 31,
+    ENTRY_SYMBOL_284 = 1 << 12,
+};
+static inline int32_t entry_bits(uint32_t e) { return (int32_t)(e & ENTRY_BITS); }
+static inline int32_t entry_extra(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline int32_t entry_value(uint32_t e) { return (int32_t)(e >> 16); }
+
+// Index bits of the first-level tables. Longer codes go on into second-level tables.
+enum {
+    LITERAL_TABLE_BITS = 10,
+    DISTANCE_TABLE_BITS = 8,
+    LENGTH_CODE_TABLE_BITS = MAX_LENGTH_CODE_BITS,
 };
 
+// Room for the second-level tables of an alphabet of n symbols. A second-level table
+// of k index bits hangs below an interior node at the first level's depth, and the
+// deepest slot under it lies k levels down, so its subtree holds k of the n - 1
+// interior nodes that a tree can hand out. 2^k / k grows with k, so the most room goes
+// to as many tables of the largest k (MAX_CODE_BITS - first-level bits) as the nodes
+// allow, and one table of the rest.
+constexpr int32_t second_level_room(int32_t n, int32_t first_bits)
+{
+    int32_t k = MAX_CODE_BITS - first_bits;
+    int32_t rest = (n - 1) % k;
+    return (n - 1) / k * (1 << k) + (rest > 0 ? 1 << rest : 0);
+}
+
+enum {
+    LITERAL_TABLE_SIZE =
+        (1 << LITERAL_TABLE_BITS) + second_level_room(MAX_NODES_A, LITERAL_TABLE_BITS),
+    DISTANCE_TABLE_SIZE =
+        (1 << DISTANCE_TABLE_BITS) + second_level_room(MAX_NODES_B, DISTANCE_TABLE_BITS),
+    // Code-length codes are at most 7 bits long: one level is enough.
+    LENGTH_CODE_TABLE_SIZE = 1 << LENGTH_CODE_TABLE_BITS,
+};
+
+// One alphabet's code and a table that decodes a symbol in one or two lookups where
+// the input holds enough bits. A code whose lengths fill the code space exactly
+// (complete) is tabled straight from its lengths: its tree would hold no surprises. Any
+// other code is built as the tree it is, which alone decides what the stream means
+// (including the faults -6, -7 and -8), and the table is derived from the tree.
+struct DecodeCode {
+    DecodeNode *tree;   // 2n nodes; the lengths and codes are in the first n
+    int32_t symbols;    // n
+    uint32_t *table;
+    int32_t table_bits;
+    int32_t table_size;
+    uint32_t (*entry_for)(int32_t symbol);  // the entry of a decoded symbol
+    bool complete;      // tabled from the lengths; no tree was built
+    int16_t count[MAX_CODE_BITS + 1];  // complete codes: symbols of each length
+    int16_t *sorted;    // complete codes: the n symbols in code order (room for n)
+};
+// ---- Output ----
+
+// The output buffer is also the history window. The write callback receives the buffer
+// whenever it is full and one more byte arrives, so its position is the window position,
+// and once handed over the bytes stay in place as the history of the next chunk.
+enum { COPY_SLACK = 8 };  // bytes behind the buffer that a match copy may spill into
+
 struct ByteWriter {
-    uint8_t buffer[CODEC_CHUNK];
-    int32_t count;
+    uint8_t buffer[CODEC_CHUNK + COPY_SLACK];
+    int32_t count;   // bytes in buffer; 32,768 while a full buffer waits for one more
+    bool wrapped;    // a full buffer has been handed over: the whole window is history
     write_callback write;
     void *user;
 };
 
 struct UnpackState {
     BitReader in;
-    uint8_t window[WINDOW_SIZE];
-    int32_t window_position;
-    int32_t window_filled;  // bytes produced so far, counted up to WINDOW_SIZE
     ByteWriter out;
-    DecodeNode literal_table[2 * MAX_NODES_A];
-    DecodeNode distance_table[2 * MAX_NODES_B];
-    DecodeNode length_code_table[2 * CODE_LENGTH_SYMBOLS];
+    DecodeNode literal_tree[2 * MAX_NODES_A];
+    DecodeNode distance_tree[2 * MAX_NODES_B];
+    DecodeNode length_code_tree[2 * CODE_LENGTH_SYMBOLS];
+    uint32_t literal_table[LITERAL_TABLE_SIZE];
+    uint32_t distance_table[DISTANCE_TABLE_SIZE];
+    uint32_t length_code_table[LENGTH_CODE_TABLE_SIZE];
+    int16_t literal_sorted[MAX_NODES_A];
+    int16_t distance_sorted[MAX_NODES_B];
+    int16_t length_code_sorted[CODE_LENGTH_SYMBOLS];
+    DecodeCode literal_code, distance_code, length_code;
+    bool fixed_codes_ready;  // the tables hold the fixed codes from the last fixed block
     uint8_t lengths[MAX_DECLARED_LENGTHS];
     int16_t length_code_lengths[CODE_LENGTH_SYMBOLS];
     uint8_t stored_piece[STORED_PIECE];
@@ -58,30 +158,95 @@ struct UnpackState {
 // Bit reader (unpack3).
 void init_bit_reader(UnpackState *s, read_callback read, void *user);
 int refill_chunk(BitReader *in);
-
-// The next bit of the stream, or CODEC_ERR_READ. Inline: codes are walked one bit at a
-// time, so this is the decoder's innermost step.
-static inline int32_t next_bit(BitReader *in)
-{
-    if (in->position == in->fill && refill_chunk(in) < 0)
-        return CODEC_ERR_READ;
-    int32_t bit = (in->chunk[in->position] & in->bit_mask) != 0;
-    in->bit_mask <<= 1;
-    if (in->bit_mask > 128) {
-        in->position++;
-        in->bit_mask = 1;
-    }
-    return bit;
-}
-
-int32_t get_bits(UnpackState *s, int32_t nb_bits);
+int32_t next_bit_slow(BitReader *in);
+int32_t get_bits_slow(BitReader *in, int32_t nb_bits);
 int get_bytes(UnpackState *s, uint8_t *destination, int32_t count);
 void take_remainder(UnpackState *s, UnpackRemainder *remainder);
 
-// Code tables and output (unpack0).
-int decode_symbol(UnpackState *s, const DecodeNode *table, int32_t symbols, int32_t *symbol);
-int assign_codes(DecodeNode *table, int32_t symbols);
-int build_decode_tree(DecodeNode *table, int32_t symbols);
+// Takes bytes of the current chunk into the bit buffer while it has room for a whole
+// byte. Never calls the read callback. A whole word at a time while the chunk holds one.
+static inline void load_bits(BitReader *in)
+{
+    if (in->fill - in->position >= (int32_t)sizeof(bit_word)) {
+        bit_word w;
+        __builtin_memcpy(&w, in->chunk + in->position, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
+#endif
+        in->bits |= w << in->bit_count;
+        in->position += (BIT_WORD_BITS - 1 - in->bit_count) >> 3;
+        in->bit_count |= BIT_WORD_BITS - 8;
+        return;
+    }
+    while (in->bit_count <= BIT_WORD_BITS - 8 && in->position < in->fill) {
+        in->bits |= (bit_word)in->chunk[in->position++] << in->bit_count;
+        in->bit_count += 8;
+    }
+}
+
+static inline void drop_bits(BitReader *in, int32_t n)
+{
+    in->bits >>= n;
+    in->bit_count -= n;
+}
+
+// The next nb_bits bits (1 to 15), least significant first, or CODEC_ERR_READ. A new
+// chunk is asked for at the moment the current one has no bit left, never before.
+static inline int32_t get_bits(UnpackState *s, int32_t nb_bits)
+{
+    BitReader *in = &s->in;
+    if (in->bit_count < nb_bits) {
+        load_bits(in);
+        if (in->bit_count < nb_bits)
+            return get_bits_slow(in, nb_bits);
+    }
+    int32_t value = (int32_t)(in->bits & (((bit_word)1 << nb_bits) - 1));
+    drop_bits(in, nb_bits);
+    return value;
+}
+
+// Code tables (unpack1).
+int build_decode_tree(DecodeNode *tree, int32_t symbols);
+int build_code(DecodeCode *code);
+void table_from_tree(DecodeCode *code);
+void table_from_lengths(DecodeCode *code);
+uint32_t literal_entry(int32_t symbol);
+uint32_t distance_entry(int32_t symbol);
+uint32_t length_code_entry(int32_t symbol);
+int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry);
+
+// The entry of the next symbol of code, read from the input: 0, CODEC_ERR_READ or
+// CODEC_ERR_BAD_CODE. A table entry counts only when the buffer holds all the bits it
+// stands for, since the bits above bit_count may be missing; otherwise the code is
+// followed a bit at a time, exactly as far as the stream leads it.
+static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t *entry)
+{
+    if (in->bit_count < MAX_CODE_BITS)
+        load_bits(in);
+    uint32_t e = code->table[in->bits & ((1u << code->table_bits) - 1)];
+    if ((e & ENTRY_KIND) == ENTRY_SUB)
+        e = code->table[entry_value(e) +
+                        ((in->bits >> code->table_bits) & ((1u << entry_extra(e)) - 1))];
+    if (entry_bits(e) > in->bit_count)
+        return decode_symbol_slow(in, code, entry);
+    if ((e & ENTRY_KIND) == ENTRY_EMPTY)
+        return CODEC_ERR_BAD_CODE;
+    drop_bits(in, entry_bits(e));
+    *entry = e;
+    return 0;
+}
+
+// Output (unpack0).
 void init_byte_writer(UnpackState *s, write_callback write, void *user);
 int put_out_bytes(UnpackState *s, const uint8_t *source, int32_t count);
 int flush_out_bytes(UnpackState *s);
+
+// Makes room for one more byte: a full buffer is handed over only now, when a byte
+// arrives for it, so the callback sees whole 32,768-byte chunks until the final flush.
+static inline int make_room_for_byte(UnpackState *s)
+{
+    return s->out.count == CODEC_CHUNK ? flush_out_bytes(s) : 0;
+}
+
+// Literals and matches up to the end-of-block symbol (unpack2): 0 or a negative result.
+int compressed_data(UnpackState *s);

@@ -1,5 +1,7 @@
 // Bit reader of the decoder: pulls 32,768-byte chunks through the read callback and
-// hands out bits least significant first, one at a time, or whole bytes.
+// hands out bits least significant first, or whole bytes. The inline fast paths are in
+// unpack.h; here are the paths that meet the end of a chunk, one bit at a time, so that
+// each read call happens exactly when the stream first needs a bit of the next chunk.
 #include <assert.h>
 #include <string.h>
 
@@ -9,7 +11,8 @@ void init_bit_reader(UnpackState *s, read_callback read, void *user)
 {
     s->in.position = 0;
     s->in.fill = 0;
-    s->in.bit_mask = 0;
+    s->in.bits = 0;
+    s->in.bit_count = 0;
     s->in.read = read;
     s->in.user = user;
 }
@@ -23,16 +26,33 @@ int refill_chunk(BitReader *in)
         return CODEC_ERR_READ;
     in->position = 0;
     in->fill = got;
-    in->bit_mask = 1;
     return 0;
 }
 
-int32_t get_bits(UnpackState *s, int32_t nb_bits)
+// The next bit, or CODEC_ERR_READ; a new chunk is read only when no bit is left.
+int32_t next_bit_slow(BitReader *in)
+{
+    if (in->bit_count == 0) {
+        if (in->position == in->fill) {
+            if (refill_chunk(in) < 0)
+                return CODEC_ERR_READ;
+            in->bits = 0;  // nothing of the old chunk is left above bit_count
+        }
+        load_bits(in);
+    }
+    int32_t bit = (int32_t)(in->bits & 1);
+    drop_bits(in, 1);
+    return bit;
+}
+
+// get_bits when the chunk holds fewer bits than asked: the rest of the chunk, then the
+// next one.
+int32_t get_bits_slow(BitReader *in, int32_t nb_bits)
 {
     assert(nb_bits >= 1 && nb_bits <= MAX_CODE_BITS);
     int32_t value = 0;
     for (int32_t i = 0; i < nb_bits; i++) {
-        int32_t bit = next_bit(&s->in);
+        int32_t bit = next_bit_slow(in);
         if (bit < 0)
             return CODEC_ERR_READ;
         value |= bit << i;
@@ -40,14 +60,13 @@ int32_t get_bits(UnpackState *s, int32_t nb_bits)
     return value;
 }
 
-// Drops the unread bits of a partly used byte, so that reading resumes at a byte
-// boundary.
+// Gives the whole unread bytes in the bit buffer back to the chunk and drops the unread
+// bits of a partly used byte, so that reading resumes at a byte boundary.
 static void skip_to_byte_boundary(BitReader *in)
 {
-    if (in->bit_mask > 1) {
-        in->position++;
-        in->bit_mask = 1;
-    }
+    in->position -= in->bit_count >> 3;
+    in->bits = 0;
+    in->bit_count = 0;
 }
 
 int get_bytes(UnpackState *s, uint8_t *destination, int32_t count)

@@ -9,7 +9,7 @@ packages=(
     wine wine32:i386 fonts-wine                      # running the exes
     xvfb xdotool imagemagick x11-utils               # headless display, driving windows
     g++ cmake ninja-build googletest                 # host compiler, build, unit tests
-    zlib1g-dev libdeflate-dev libbenchmark-dev       # host peers, benchmarks
+    zlib1g-dev libdeflate-dev                        # host peers of tests and benchmarks
     clang libclang-rt-dev                            # libFuzzer and its sanitizer runtime
 )
 

@@ -1,6 +1,8 @@
 // Helpers for the codec tests: hand-made bit streams, recorders, zlib and test data.
 #include "codec_helpers.h"
 
+#include "deflate_format.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <zlib.h>
@@ -39,20 +41,16 @@ void put_aligned_bytes(BitSink *sink, const Bytes &data)
 
 std::vector<uint32_t> canonical_codes(const std::vector<int> &lengths)
 {
-    int count[16] = {0};
+    struct Node {
+        int16_t len, code;
+    };
+    std::vector<Node> nodes;
     for (int len : lengths)
-        if (len > 0)
-            count[len]++;
-    uint32_t next[16] = {0};
-    uint32_t code = 0;
-    for (int bits = 1; bits < 16; bits++) {
-        code = (code + (uint32_t)count[bits - 1]) << 1;
-        next[bits] = code;
-    }
-    std::vector<uint32_t> codes(lengths.size(), 0);
-    for (size_t i = 0; i < lengths.size(); i++)
-        if (lengths[i] > 0)
-            codes[i] = next[lengths[i]]++;
+        nodes.push_back(Node{(int16_t)len, 0});
+    assign_canonical_codes(nodes.data(), (int32_t)nodes.size());
+    std::vector<uint32_t> codes;
+    for (const Node &n : nodes)
+        codes.push_back((uint32_t)(uint16_t)n.code);
     return codes;
 }
 
@@ -70,11 +68,41 @@ Code fixed_literal_code()
 {
     std::vector<int> lengths(288);
     for (int i = 0; i < 288; i++)
-        lengths[(size_t)i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+        lengths[(size_t)i] = fixed_literal_length(i);
     return make_code(lengths);
 }
 
-Code fixed_distance_code() { return make_code(std::vector<int>(32, 5)); }
+Code fixed_distance_code() { return make_code(std::vector<int>(32, FIXED_DISTANCE_BITS)); }
+
+void put_block_header(BitSink *sink, bool final, int type)
+{
+    put_bits(sink, final ? 1 : 0, 1);
+    put_bits(sink, (uint32_t)type, 2);
+}
+
+void put_stored(BitSink *sink, bool final, const Bytes &data)
+{
+    put_block_header(sink, final, 0);
+    size_t n = data.size();
+    put_aligned_bytes(sink, Bytes{(uint8_t)n, (uint8_t)(n >> 8), (uint8_t)~n, (uint8_t)(~n >> 8)});
+    put_aligned_bytes(sink, data);
+}
+
+void begin_fixed(BitSink *sink, bool final) { put_block_header(sink, final, 1); }
+
+void put_match(BitSink *sink, const Code &literals, const Code &distances, int length, int distance)
+{
+    int ls = LENGTH_SYMBOLS - 1;
+    while (LENGTH_BASE[ls] > length)
+        ls--;
+    put_symbol(sink, literals, FIRST_LENGTH_SYMBOL + ls);
+    put_bits(sink, (uint32_t)(length - LENGTH_BASE[ls]), LENGTH_EXTRA[ls]);
+    int ds = DISTANCE_SYMBOLS - 1;
+    while (DISTANCE_BASE[ds] > distance)
+        ds--;
+    put_symbol(sink, distances, ds);
+    put_bits(sink, (uint32_t)(distance - DISTANCE_BASE[ds]), DISTANCE_EXTRA[ds]);
+}
 
 // A complete code: 0 to 12 in 4 bits, 13 to 18 in 5 bits. (The decoder's trees have
 // room for complete codes; some far from complete need more nodes and are refused.)
@@ -90,21 +118,18 @@ void put_dynamic_header(BitSink *sink, bool final, const std::vector<int> &liter
                         const std::vector<int> &distance_lengths,
                         const std::vector<LengthStep> &steps)
 {
-    put_bits(sink, final ? 1 : 0, 1);
-    put_bits(sink, 2, 2);
+    put_block_header(sink, final, 2);
     put_bits(sink, (uint32_t)literal_lengths.size() - 257, 5);
     put_bits(sink, (uint32_t)distance_lengths.size() - 1, 5);
     put_bits(sink, 19 - 4, 4);
-    static const int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
     Code length_code = dynamic_length_code();
     for (int i = 0; i < 19; i++)
-        put_bits(sink, (uint32_t)length_code.lengths[(size_t)order[i]], 3);
+        put_bits(sink, (uint32_t)length_code.lengths[CODE_LENGTH_ORDER[i]], 3);
     if (!steps.empty()) {
-        static const int extra_bits[3] = {2, 3, 7};
         for (const LengthStep &step : steps) {
             put_symbol(sink, length_code, step.symbol);
             if (step.symbol >= 16)
-                put_bits(sink, (uint32_t)step.extra, extra_bits[step.symbol - 16]);
+                put_bits(sink, (uint32_t)step.extra, REPEAT_EXTRA[step.symbol - 16]);
         }
         return;
     }

@@ -33,6 +33,15 @@ void put_symbol(BitSink *sink, const Code &code, int symbol);
 Code fixed_literal_code();  // all 288 symbols, 286 and 287 included
 Code fixed_distance_code(); // all 32 symbols, 30 and 31 included
 
+// A block header (final bit and type), a whole stored block, a fixed block's header,
+// and a match of length and distance with the symbol of the largest base that fits
+// each (so 258 is symbol 285).
+void put_block_header(BitSink *sink, bool final, int type);
+void put_stored(BitSink *sink, bool final, const Bytes &data);
+void begin_fixed(BitSink *sink, bool final);
+void put_match(BitSink *sink, const Code &literals, const Code &distances, int length,
+               int distance);
+
 // One step of a dynamic header's code-length sequence: a code-length symbol 0 to 18 and
 // the value of its repeat bits.
 struct LengthStep {

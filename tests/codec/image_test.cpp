@@ -110,6 +110,26 @@ TEST(UnpackFile, DecodesAFileIntoAnother)
     remove(out.c_str());
 }
 
+// A file already at the output path survives every failure untouched, and no partial
+// file stays beside it.
+TEST(UnpackFile, AFailureLeavesAnExistingOutputAsItWas)
+{
+    const std::string in = scratch_path("unpack_keep_in"), out = scratch_path("unpack_keep_out");
+    const Bytes kept = text_data(5000);
+    ASSERT_TRUE(write_file(out, kept));
+    Bytes stream = zlib_deflate(random_data(100000, 3), 0, 0);
+    stream.resize(stream.size() / 2);  // ends after some whole chunks of output
+    ASSERT_TRUE(write_file(in, stream));
+    EXPECT_EQ(unpack_file(in.c_str(), out.c_str()), CODEC_ERR_READ);
+    EXPECT_EQ(unpack_file("no-such-input.bin", out.c_str()), -1);
+    Bytes got;
+    ASSERT_TRUE(read_file(out, &got));
+    EXPECT_EQ(got, kept);
+    EXPECT_FALSE(file_exists(out + ".partial"));
+    remove(in.c_str());
+    remove(out.c_str());
+}
+
 TEST(UnpackFile, FailuresLeaveNoOutputFile)
 {
     const std::string in = scratch_path("unpack_bad"), out = scratch_path("unpack_bad_out");

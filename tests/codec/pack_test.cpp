@@ -289,33 +289,32 @@ TEST(CodeLengths, Examples)
     EXPECT_EQ(codes[29], 1);
 }
 
-// Equal keys come out rotated by one: e1, e2, ..., e(n-1), e0.
+// Equal frequencies come out rotated by one: e1, e2, ..., e(n-1), e0.
 TEST(HeapSort, OrderOfEqualKeys)
 {
-    struct Item {
-        int key, tag;
-    };
-    auto by_key = [](const void *a, const void *b) {
-        int x = ((const Item *)a)->key, y = ((const Item *)b)->key;
-        return x < y ? -1 : x > y ? 1 : 0;
-    };
-    std::vector<Item> items;
-    for (int i = 0; i < 7; i++)
-        items.push_back(Item{4, i});
-    ASSERT_EQ(heap_sort(items.data(), items.size(), sizeof(Item), by_key), 0);
-    std::vector<int> tags;
-    for (const Item &it : items)
-        tags.push_back(it.tag);
-    EXPECT_EQ(tags, (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
+    std::vector<CodeNode> nodes(7);
+    std::vector<CodeNode *> list;
+    for (CodeNode &n : nodes) {
+        n.freq = 4;
+        list.push_back(&n);
+    }
+    sort_by_freq(list.data(), (int32_t)list.size());
+    std::vector<int> order;
+    for (CodeNode *n : list)
+        order.push_back((int)(n - nodes.data()));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
 
     // And it sorts.
     Bytes r = random_data(1000, 4);
-    std::vector<Item> many;
-    for (size_t i = 0; i < r.size(); i++)
-        many.push_back(Item{r[i], (int)i});
-    ASSERT_EQ(heap_sort(many.data(), many.size(), sizeof(Item), by_key), 0);
-    for (size_t i = 1; i < many.size(); i++)
-        ASSERT_LE(many[i - 1].key, many[i].key);
+    std::vector<CodeNode> many(r.size());
+    list.clear();
+    for (size_t i = 0; i < r.size(); i++) {
+        many[i].freq = r[i];
+        list.push_back(&many[i]);
+    }
+    sort_by_freq(list.data(), (int32_t)list.size());
+    for (size_t i = 1; i < list.size(); i++)
+        ASSERT_LE(list[i - 1]->freq, list[i]->freq);
 }
 
 namespace {
@@ -347,7 +346,7 @@ TEST(BitWriter, BitOrdersPaddingAndFlush)
     init_bit_writer(&w, sink_write, &s);
     put_bits(&w, 5, 3, BIT_ORDER_LSB_FIRST);
     ASSERT_EQ(put_bytes(&w, nullptr, 0), 0);
-    EXPECT_EQ(w.bit_mask, 1);
+    EXPECT_EQ(w.bit_count, 0);  // padded to the byte boundary
     const uint8_t two[] = {0xab, 0xcd};
     put_bytes(&w, two, 2);
     put_bits(&w, 0x7f, 7, BIT_ORDER_MSB_FIRST);
@@ -437,5 +436,31 @@ TEST(PackFile, FailingWriteRemovesTheOutput)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(file_exists(out));
     remove(in.c_str());
+}
+
+// The same failing write with a file already at the output path: that file stays.
+TEST(PackFile, FailingWriteKeepsAnExistingOutput)
+{
+    const std::string in = scratch_path("pack_keep_in"), out = scratch_path("pack_keep_out");
+    ASSERT_TRUE(write_file(in, random_data(200000, 13)));
+    const Bytes kept = text_data(3000);
+    ASSERT_TRUE(write_file(out, kept));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {50000, 50000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(pack_file(in.c_str(), out.c_str()) == CODEC_ERR_WRITE ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Bytes got;
+    ASSERT_TRUE(read_file(out, &got));
+    EXPECT_EQ(got, kept);
+    EXPECT_FALSE(file_exists(out + ".partial"));
+    remove(in.c_str());
+    remove(out.c_str());
 }
 #endif

@@ -8,40 +8,6 @@
 
 namespace {
 
-const int length_base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                             31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-const int length_extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                              2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-const int distance_base[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,   25,
-                               33,   49,   65,   97,   129,  193,   257,   385,   513,  769,
-                               1025, 1537, 2049, 3073, 4097, 6145,  8193,  12289, 16385, 24577};
-
-int distance_extra(int symbol) { return symbol < 4 ? 0 : symbol / 2 - 1; }
-
-// A match of length and distance, with the longest base that fits each.
-void put_match(BitSink *s, const Code &literals, const Code &distances, int length, int distance)
-{
-    int ls = 28;
-    while (length_base[ls] > length || (ls == 28 && length != 258))
-        ls--;
-    put_symbol(s, literals, 257 + ls);
-    put_bits(s, (uint32_t)(length - length_base[ls]), length_extra[ls]);
-    int ds = 29;
-    while (distance_base[ds] > distance)
-        ds--;
-    put_symbol(s, distances, ds);
-    put_bits(s, (uint32_t)(distance - distance_base[ds]), distance_extra(ds));
-}
-
-void put_stored(BitSink *s, bool final, const Bytes &data)
-{
-    put_bits(s, final ? 1 : 0, 1);
-    put_bits(s, 0, 2);
-    size_t n = data.size();
-    put_aligned_bytes(s, Bytes{(uint8_t)n, (uint8_t)(n >> 8), (uint8_t)~n, (uint8_t)(~n >> 8)});
-    put_aligned_bytes(s, data);
-}
-
 // Stored blocks of at most 65,535 bytes each.
 Bytes stored_stream(const Bytes &data)
 {
@@ -53,12 +19,6 @@ Bytes stored_stream(const Bytes &data)
         at += n;
     } while (at < data.size());
     return s.bytes;
-}
-
-void begin_fixed(BitSink *s, bool final)
-{
-    put_bits(s, final ? 1 : 0, 1);
-    put_bits(s, 1, 2);
 }
 
 // A complete code for every literal and length symbol: 0 to 255 in 9 bits, 256 and 257
@@ -187,6 +147,19 @@ TEST(Unpack, StreamsThatDecode)
              put_symbol(s, lit, 256);
          },
          text("hihih")},
+        {"over-subscribed lengths 1, 1, 2 that the tree takes: the third code is never met",
+         [&](BitSink *s) {
+             // 'a' gets code 0, 256 code 1, and 'c' code "00", which runs on past the
+             // leaf of 'a': two zero bits are two 'a's.
+             std::vector<int> lit_lengths(257, 0);
+             lit_lengths['a'] = 1;
+             lit_lengths['c'] = 2;
+             lit_lengths[256] = 1;
+             put_dynamic_header(s, true, lit_lengths, {1});
+             put_bits(s, 0, 2);
+             put_bits(s, 1, 1);
+         },
+         text("aa")},
         {"16 right after 17 or 18 repeats zeros",
          [&](BitSink *s) {
              // Literals 0 to 66 get 0 through 18, 17 and 16, 'C' (67) and 256 get 1.
@@ -367,6 +340,28 @@ TEST(Unpack, FieldsAreReadBeforeTheyAreJudged)
     EXPECT_EQ(d.write_sizes.size(), 0u);
     m.bytes.pop_back();
     EXPECT_EQ(decode(m.bytes).result, CODEC_ERR_READ);
+}
+
+// An incomplete code ('a' is 0, the end of block 10, nothing is 11): the empty slot is
+// refused once both of its bits are in, and a stream that ends after the first of them
+// is a read failure.
+TEST(Unpack, AnEmptySlotIsRefusedOnlyOnceItsBitsAreIn)
+{
+    std::vector<int> lit_lengths(257, 0);
+    lit_lengths['a'] = 1;
+    lit_lengths[256] = 2;
+    BitSink s;
+    put_dynamic_header(&s, true, lit_lengths, {1});
+    while (s.used != 7)
+        put_bits(&s, 0, 1);  // 'a's up to the last bit of a byte
+    put_bits(&s, 1, 1);
+    EXPECT_EQ(decode(s.bytes).result, CODEC_ERR_READ);
+    DecodeOptions one_byte;
+    one_byte.read_piece = 1;
+    EXPECT_EQ(decode(s.bytes, one_byte).result, CODEC_ERR_READ);
+    put_bits(&s, 1, 1);
+    EXPECT_EQ(decode(s.bytes).result, CODEC_ERR_BAD_CODE);
+    EXPECT_EQ(decode(s.bytes, one_byte).result, CODEC_ERR_BAD_CODE);
 }
 
 TEST(Unpack, ReadCallbackContract)

@@ -1,0 +1,290 @@
+// Code tables of the decoder: lookup tables straight from the code lengths for complete
+// codes, and for any other code the decode tree, which alone decides what its bits
+// mean, with the table derived from it.
+#include <assert.h>
+
+#include "unpack.h"
+
+// Builds the tree of a code whose canonical codes are in place. An over-subscribed set
+// of lengths is refused only when the walks below run out of interior nodes (-6) or end
+// two codes on one slot (-7); an incomplete one leaves empty slots, which decoding
+// refuses (-8) only when the stream leads into them.
+int build_decode_tree(DecodeNode *tree, int32_t symbols)
+{
+    const int32_t root = 2 * symbols - 1;
+    for (int32_t i = 0; i < 2 * symbols; i++) {
+        tree[i].child0 = -1;
+        tree[i].child1 = -1;
+    }
+    int32_t next_interior = symbols;
+    for (int32_t j = 0; j < symbols; j++) {
+        int32_t len = tree[j].len;
+        if (len == 0)
+            continue;
+        int32_t node = root;
+        for (int32_t bit = len - 1; bit >= 0; bit--) {
+            DecodeNode *n = &tree[node];
+            int16_t *field = ((tree[j].code >> bit) & 1) ? &n->child1 : &n->child0;
+            if (bit == 0) {
+                if (*field != -1)
+                    return CODEC_ERR_CODE_CLASH;
+                *field = (int16_t)j;
+                break;
+            }
+            if (*field == -1) {
+                if (next_interior == root)
+                    return CODEC_ERR_TREE_FULL;
+                *field = (int16_t)next_interior++;
+            }
+            // The walk goes on into whatever node the field holds, even a leaf whose code
+            // is a prefix of this one; decoding stops at that leaf and never looks further,
+            // so a code below it (lengths 1, 1, 2 give the third code "00") is never met.
+            node = *field;
+        }
+    }
+    return 0;
+}
+
+// Code lengths fill the code space exactly when the 2^-len of the codes add up to 1.
+static bool fills_code_space(const int16_t *count)
+{
+    int32_t space = 0;
+    for (int32_t len = 1; len <= MAX_CODE_BITS; len++)
+        space += count[len] << (MAX_CODE_BITS - len);
+    return space == 1 << MAX_CODE_BITS;
+}
+
+int build_code(DecodeCode *code)
+{
+    for (int32_t len = 0; len <= MAX_CODE_BITS; len++)
+        code->count[len] = 0;
+    for (int32_t i = 0; i < code->symbols; i++)
+        code->count[code->tree[i].len]++;
+    code->count[0] = 0;
+    assign_canonical_codes(code->tree, code->symbols);
+    code->complete = fills_code_space(code->count);
+    if (code->complete) {
+        table_from_lengths(code);
+        return 0;
+    }
+    int result = build_decode_tree(code->tree, code->symbols);
+    if (result < 0)
+        return result;
+    table_from_tree(code);
+    return 0;
+}
+
+// ---- Entries ----
+
+// The entries of the literal/length and distance symbols, made once at compile time.
+struct SymbolEntries {
+    uint32_t literal[MAX_NODES_A];
+    uint32_t distance[MAX_NODES_B];
+};
+
+static constexpr SymbolEntries make_symbol_entries()
+{
+    SymbolEntries t = {};
+    for (int32_t s = 0; s < END_OF_BLOCK; s++)
+        t.literal[s] = ENTRY_LITERAL | ENTRY_LITERAL_FLAG | (uint32_t)s << 16;
+    t.literal[END_OF_BLOCK] = ENTRY_END;
+    for (int32_t i = 0; i < LENGTH_SYMBOLS && FIRST_LENGTH_SYMBOL + i < MAX_NODES_A; i++)
+        t.literal[FIRST_LENGTH_SYMBOL + i] =
+            ENTRY_LENGTH | (uint32_t)LENGTH_BASE[i] << 16 | (uint32_t)LENGTH_EXTRA[i] << 8 |
+            (FIRST_LENGTH_SYMBOL + i == 284 ? (uint32_t)ENTRY_SYMBOL_284 : 0u);
+    for (int32_t s = 0; s < MAX_NODES_B; s++)
+        t.distance[s] =
+            ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s] << 8;
+    return t;
+}
+
+static constexpr SymbolEntries SYMBOL_ENTRIES = make_symbol_entries();
+
+uint32_t literal_entry(int32_t symbol)
+{
+    assert(symbol >= 0 && symbol < MAX_NODES_A);
+    return SYMBOL_ENTRIES.literal[symbol];
+}
+
+uint32_t distance_entry(int32_t symbol)
+{
+    assert(symbol >= 0 && symbol < MAX_NODES_B);
+    return SYMBOL_ENTRIES.distance[symbol];
+}
+
+uint32_t length_code_entry(int32_t symbol)
+{
+    assert(symbol >= 0 && symbol < CODE_LENGTH_SYMBOLS);
+    return ENTRY_VALUE | (uint32_t)symbol << 16;
+}
+
+// ---- Table from tree ----
+
+// A table of 2^bits entries is indexed by the next bits of the stream, the first bit in
+// index bit 0. The slot that a walk of depth bits reaches, with the bits prefix, owns
+// every index whose low depth bits are prefix.
+static void fill_slot(uint32_t *table, int32_t bits, int32_t prefix, int32_t depth, uint32_t entry)
+{
+    for (int32_t i = prefix; i < (1 << bits); i += 1 << depth)
+        table[i] = entry;
+}
+
+// Depth of the deepest slot below an interior node: how far a walk from it can go.
+static int32_t walk_depth(const DecodeNode *tree, int32_t symbols, int32_t node)
+{
+    int32_t deepest = 0;
+    for (int32_t b = 0; b < 2; b++) {
+        int32_t child = b ? tree[node].child1 : tree[node].child0;
+        if (child >= symbols) {
+            int32_t d = walk_depth(tree, symbols, child);
+            if (d > deepest)
+                deepest = d;
+        }
+    }
+    return deepest + 1;
+}
+
+struct TableFill {
+    const DecodeCode *code;
+    int32_t next_free;  // first entry of the table not yet given to a second level
+};
+
+// Fills the slots of one table level for the subtree of node, which lies depth bits
+// below the level's start with the index bits prefix. skipped is the depth of the
+// level's start in the tree (0 at the first level), so entries count the bits from the
+// root. Only interior nodes are followed: what hangs below a leaf is never reached.
+static void fill_level(TableFill *f, uint32_t *table, int32_t bits, int32_t node,
+                       int32_t depth, int32_t prefix, int32_t skipped)
+{
+    const DecodeCode *code = f->code;
+    for (int32_t b = 0; b < 2; b++) {
+        int32_t child = b ? code->tree[node].child1 : code->tree[node].child0;
+        int32_t slot_prefix = prefix | b << depth;
+        int32_t slot_depth = depth + 1;
+        uint32_t total = (uint32_t)(skipped + slot_depth);
+        if (child == -1) {
+            fill_slot(table, bits, slot_prefix, slot_depth, ENTRY_EMPTY | total);
+        } else if (child < code->symbols) {
+            fill_slot(table, bits, slot_prefix, slot_depth, code->entry_for(child) | total);
+        } else if (slot_depth < bits) {
+            fill_level(f, table, bits, child, slot_depth, slot_prefix, skipped);
+        } else {
+            // An interior node at the end of the first level: a second-level table deep
+            // enough for every walk from it. Deeper levels never get here.
+            assert(skipped == 0);
+            int32_t k = walk_depth(code->tree, code->symbols, child);
+            int32_t offset = f->next_free;
+            f->next_free += 1 << k;
+            assert(f->next_free <= code->table_size);
+            table[slot_prefix] = ENTRY_SUB | (uint32_t)offset << 16 | (uint32_t)k << 8 | total;
+            fill_level(f, code->table + offset, k, child, 0, 0, bits);
+        }
+    }
+}
+
+void table_from_tree(DecodeCode *code)
+{
+    TableFill f = {code, 1 << code->table_bits};
+    fill_level(&f, code->table, code->table_bits, 2 * code->symbols - 1, 0, 0, 0);
+}
+
+// ---- Table from lengths ----
+
+static int32_t reversed(int32_t code, int32_t len)
+{
+    int32_t r = 0;
+    for (int32_t i = 0; i < len; i++)
+        r |= ((code >> i) & 1) << (len - 1 - i);
+    return r;
+}
+
+// The table of a complete code, the same as the one its tree would give. In code order
+// (by length, then symbol) the codes count up, left-aligned, so the codes longer than
+// the first level that share its index bits come one after another, and the last of
+// them is the longest: it sets the index bits of their second-level table.
+void table_from_lengths(DecodeCode *code)
+{
+    const int32_t bits = code->table_bits;
+    const int32_t first_mask = (1 << bits) - 1;
+    int32_t offset[MAX_CODE_BITS + 2] = {0};
+    for (int32_t len = 1; len <= MAX_CODE_BITS; len++)
+        offset[len + 1] = offset[len] + code->count[len];
+    for (int32_t i = 0; i < code->symbols; i++) {
+        if (code->tree[i].len != 0)
+            code->sorted[offset[code->tree[i].len]++] = (int16_t)i;
+    }
+    const int32_t used = offset[MAX_CODE_BITS + 1];
+    // The stream order of each code's bits: its table index.
+    int32_t index[MAX_NODES_A];
+    for (int32_t k = 0; k < used; k++) {
+        const DecodeNode &n = code->tree[code->sorted[k]];
+        index[k] = reversed(n.code, n.len);
+    }
+    int32_t next_free = 1 << bits;
+    for (int32_t k = 0; k < used;) {
+        int32_t symbol = code->sorted[k];
+        int32_t len = code->tree[symbol].len;
+        if (len <= bits) {
+            fill_slot(code->table, bits, index[k], len, code->entry_for(symbol) | (uint32_t)len);
+            k++;
+            continue;
+        }
+        int32_t prefix = index[k] & first_mask;
+        int32_t end = k + 1;
+        while (end < used && (index[end] & first_mask) == prefix)
+            end++;
+        int32_t sub_bits = code->tree[code->sorted[end - 1]].len - bits;
+        uint32_t *sub = code->table + next_free;
+        code->table[prefix] = ENTRY_SUB | (uint32_t)next_free << 16 | (uint32_t)sub_bits << 8 |
+                              (uint32_t)bits;
+        next_free += 1 << sub_bits;
+        assert(next_free <= code->table_size);
+        for (; k < end; k++) {
+            int32_t s = code->sorted[k];
+            int32_t l = code->tree[s].len;
+            fill_slot(sub, sub_bits, index[k] >> bits, l - bits, code->entry_for(s) | (uint32_t)l);
+        }
+    }
+}
+
+// ---- Decoding a bit at a time ----
+
+// Follows the code one bit at a time, reading a new chunk when a bit is needed and none
+// is left; used where the buffer may not hold the whole code. A tree is walked from its
+// root; a complete code is followed by its counts of lengths, the first bit read being
+// the most significant of the code.
+int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry)
+{
+    if (code->complete) {
+        int32_t value = 0, first = 0, index = 0;
+        for (int32_t len = 1; len <= MAX_CODE_BITS; len++) {
+            int32_t bit = next_bit_slow(in);
+            if (bit < 0)
+                return CODEC_ERR_READ;
+            value |= bit;
+            int32_t count = code->count[len];
+            if (value - first < count) {
+                *entry = code->entry_for(code->sorted[index + value - first]);
+                return 0;
+            }
+            index += count;
+            first = (first + count) << 1;
+            value <<= 1;
+        }
+        assert(!"a complete code ends within MAX_CODE_BITS bits");
+    }
+    int32_t node = 2 * code->symbols - 1;
+    for (;;) {
+        int32_t bit = next_bit_slow(in);
+        if (bit < 0)
+            return CODEC_ERR_READ;
+        int32_t next = bit ? code->tree[node].child1 : code->tree[node].child0;
+        if (next == -1)
+            return CODEC_ERR_BAD_CODE;
+        if (next < code->symbols) {
+            *entry = code->entry_for(next);
+            return 0;
+        }
+        node = next;
+    }
+}

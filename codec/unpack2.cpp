@@ -1,0 +1,302 @@
+// Compressed data of fixed-code and dynamic-code blocks: literals and matches, decoded
+// many at a time in a fast loop wherever no read call or buffer hand-over can fall
+// inside a symbol, and one at a time with every test near the end of a chunk or of the
+// output buffer; and the copies of matches within the window.
+#include <assert.h>
+#include <string.h>
+
+#include "unpack.h"
+
+// ---- Matches ----
+
+// n bytes from s to d, read whole before they are written.
+static inline void copy_bytes(uint8_t *d, const uint8_t *s, size_t n)
+{
+    uint64_t w;
+    memcpy(&w, s, n);
+    memcpy(d, &w, n);
+}
+
+// Copies length bytes (3 to 258) from distance bytes back, when neither range passes
+// the end of the buffer. A run longer than its distance repeats the bytes it has just
+// written, so the copy goes forward in steps no longer than the distance. The steps
+// are whole words and may write up to 7 bytes past the run: those bytes are history
+// (or the slack behind the buffer), so they are saved first and put back after.
+static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, int32_t to,
+                                                             int32_t from, int32_t length)
+{
+    uint8_t *d = buffer + to;
+    const uint8_t *s = buffer + from;
+    // The distance; less than 0 when the source lies ahead in the ring, and 0 for a
+    // distance of 32,768, whose bytes are the very bytes being overwritten.
+    int32_t gap = to - from;
+    uint64_t after;
+    memcpy(&after, d + length, 8);
+    if (gap >= 8 || gap <= 0) {
+        // Each step reads 8 bytes before it writes any. Behind the output by 8 or more,
+        // they are final (written before the match, or by an earlier step); at or ahead
+        // of it, they are history that no step has reached yet.
+        int32_t i = 0;
+        do {
+            copy_bytes(d + i, s + i, 8);
+            i += 8;
+        } while (i < length);
+    } else if (gap == 1) {
+        uint64_t w = 0x0101010101010101ull * *s;
+        for (int32_t i = 0; i < length; i += 8)
+            memcpy(d + i, &w, 8);
+    } else {
+        // A pattern of 2 to 7 bytes: once its first 8 bytes are in place, it goes on in
+        // 8-byte steps that advance by a whole number of periods, each step reading the
+        // 8 bytes that the step before wrote.
+        for (int32_t i = 0; i < 8; i++)
+            d[i] = s[i];
+        int32_t step = gap * (8 / gap);
+        for (int32_t i = step; i < length; i += step)
+            copy_bytes(d + i, d + i - step, 8);
+    }
+    memcpy(d + length, &after, 8);
+}
+
+// Copies a match of length bytes from distance bytes back to the output.
+static int copy_match(UnpackState *s, int32_t length, int32_t distance)
+{
+    ByteWriter *out = &s->out;
+    int32_t source = out->count - distance;
+    if (source < 0)
+        source += WINDOW_SIZE;
+    if (out->count + length <= CODEC_CHUNK && source + length <= CODEC_CHUNK) {
+        copy_within(out->buffer, out->count, source, length);
+        out->count += length;
+        return 0;
+    }
+    // Byte by byte where a range wraps or the buffer fills on the way.
+    for (int32_t i = 0; i < length; i++) {
+        int result = make_room_for_byte(s);
+        if (result < 0)
+            return result;
+        out->buffer[out->count++] = out->buffer[source];
+        source = (source + 1) & (WINDOW_SIZE - 1);
+    }
+    return 0;
+}
+
+// Reads the length and distance that follow a length symbol and copies the match. The
+// checks come in stream order: a bad length after its extra bits, then the distance
+// code and its extra bits, then a distance before the first byte, and only then output.
+static int length_and_distance(UnpackState *s, uint32_t entry)
+{
+    int32_t length = entry_value(entry);
+    int32_t extra = entry_extra(entry);
+    if (extra > 0) {
+        int32_t bits = get_bits(s, extra);
+        if (bits < 0)
+            return CODEC_ERR_READ;
+        if ((entry & ENTRY_SYMBOL_284) && bits == 31)
+            return CODEC_ERR_BAD_LENGTH;
+        length += bits;
+    }
+    uint32_t d;
+    int result = decode_symbol(&s->in, &s->distance_code, &d);
+    if (result < 0)
+        return result;
+    int32_t distance = entry_value(d);
+    extra = entry_extra(d);
+    if (extra > 0) {
+        int32_t bits = get_bits(s, extra);
+        if (bits < 0)
+            return CODEC_ERR_READ;
+        distance += bits;
+    }
+    // The window is history only as far as this stream has produced it.
+    if (!s->out.wrapped && distance > s->out.count)
+        return CODEC_ERR_DISTANCE;
+    return copy_match(s, length, distance);
+}
+
+// ---- Compressed data ----
+
+// The fast loop runs while the chunk holds FAST_INPUT more bytes and the buffer has room
+// for the longest match. Then no symbol can need a read call or a hand-over of the
+// buffer, and every field is in the bit buffer after at most three word loads of at
+// most 7 bytes each, so the loop needs no test for either.
+enum { FAST_INPUT = 24, FAST_ROOM = CODEC_CHUNK - MAX_MATCH };
+
+// The reader's state while the fast loop runs, in locals: stores into the output buffer
+// could otherwise alias it, and the compiler would keep it in memory.
+struct FastBits {
+    const uint8_t *chunk;
+    int32_t position;
+    bit_word bits;
+    int32_t bit_count;
+};
+
+// A word load that the fast loop makes without looking: the chunk holds the word.
+static inline void load_word(FastBits *f)
+{
+    bit_word w;
+    memcpy(&w, f->chunk + f->position, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
+#endif
+    f->bits |= w << f->bit_count;
+    f->position += (BIT_WORD_BITS - 1 - f->bit_count) >> 3;
+    f->bit_count |= BIT_WORD_BITS - 8;
+}
+
+static inline void drop(FastBits *f, int32_t n)
+{
+    f->bits >>= n;
+    f->bit_count -= n;
+}
+
+// Drops the bits that entry e stands for; the entry is its own shift count.
+static inline void drop_entry(FastBits *f, uint32_t e)
+{
+    f->bits >>= e & (BIT_WORD_BITS - 1);
+    f->bit_count -= entry_bits(e);
+}
+
+static inline int32_t take(FastBits *f, int32_t n)
+{
+    int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
+    drop(f, n);
+    return value;
+}
+
+// A table lookup with all the entry's bits in the buffer.
+static inline uint32_t lookup(const uint32_t *table, int32_t table_bits, bit_word bits)
+{
+    uint32_t e = table[bits & ((1u << table_bits) - 1)];
+    if ((e & ENTRY_KIND) == ENTRY_SUB)
+        e = table[entry_value(e) + ((bits >> table_bits) & ((1u << entry_extra(e)) - 1))];
+    return e;
+}
+
+static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
+
+// Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
+// block, 0 when the conditions no longer hold, or a negative result, with the faults
+// judged in the same order as the one-symbol path below. The entry of the next symbol
+// is looked up as soon as its bits are known, before the current one's work is done,
+// and on 64-bit words a literal after a literal is decoded from the same word load.
+static int fast_symbols(UnpackState *s)
+{
+    BitReader *in = &s->in;
+    ByteWriter *out = &s->out;
+    FastBits f = {in->chunk, in->position, in->bits, in->bit_count};
+    const int32_t last_start = in->fill - FAST_INPUT;
+    uint8_t *buffer = out->buffer;
+    int32_t count = out->count;
+    const bool wrapped = out->wrapped;
+    const uint32_t *literals = s->literal_table;
+    const uint32_t *distances = s->distance_table;
+    int result = 0;
+    if (f.position > last_start)
+        return 0;
+    load_word(&f);
+    uint32_t e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+    while (f.position <= last_start && count <= FAST_ROOM) {
+        // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
+        // at its start.
+        if (is_literal(e)) {
+            drop_entry(&f, e);
+            buffer[count++] = (uint8_t)(e >> 16);
+            if (BIT_WORD_BITS >= 64) {
+                // 56 - 15 bits left: enough for the next code, and after a second
+                // literal for the one after it.
+                e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                if (is_literal(e)) {
+                    drop_entry(&f, e);
+                    buffer[count++] = (uint8_t)(e >> 16);
+                    e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                }
+                load_word(&f);  // the bits under e stay as they are
+            } else {
+                load_word(&f);
+                e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+            }
+            continue;
+        }
+        uint32_t kind = e & ENTRY_KIND;
+        drop_entry(&f, e);
+        if (kind != ENTRY_LENGTH) {
+            // The end of the block, or bits that lead to an empty slot.
+            result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+            break;
+        }
+        int32_t length = entry_value(e);
+        if (entry_extra(e) > 0) {
+            int32_t bits = take(&f, entry_extra(e));
+            if ((e & ENTRY_SYMBOL_284) && bits == 31) {
+                result = CODEC_ERR_BAD_LENGTH;
+                break;
+            }
+            length += bits;
+        }
+        if (BIT_WORD_BITS < 64)
+            load_word(&f);
+        uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f.bits);
+        if ((d & ENTRY_KIND) == ENTRY_EMPTY) {
+            result = CODEC_ERR_BAD_CODE;
+            break;
+        }
+        drop_entry(&f, d);
+        if (BIT_WORD_BITS < 64)
+            load_word(&f);
+        int32_t distance = entry_value(d) + take(&f, entry_extra(d));
+        if (distance > count && !wrapped) {
+            result = CODEC_ERR_DISTANCE;
+            break;
+        }
+        load_word(&f);
+        e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+        int32_t source = count - distance;
+        if (source < 0)
+            source += WINDOW_SIZE;
+        if (source + length <= CODEC_CHUNK) {
+            copy_within(buffer, count, source, length);
+            count += length;
+        } else {
+            for (int32_t i = 0; i < length; i++) {
+                buffer[count++] = buffer[source];
+                source = (source + 1) & (WINDOW_SIZE - 1);
+            }
+        }
+    }
+    in->position = f.position;
+    in->bits = f.bits;
+    in->bit_count = f.bit_count;
+    out->count = count;
+    return result;
+}
+
+// Decodes literals and matches until the end-of-block symbol: many at a time in the
+// fast loop, and one at a time, with every test, near the end of a chunk or of the
+// buffer.
+int compressed_data(UnpackState *s)
+{
+    ByteWriter *out = &s->out;
+    for (;;) {
+        int result = fast_symbols(s);
+        if (result != 0)
+            return result < 0 ? result : 0;
+        uint32_t e;
+        result = decode_symbol(&s->in, &s->literal_code, &e);
+        if (result < 0)
+            return result;
+        uint32_t kind = e & ENTRY_KIND;
+        if (kind == ENTRY_LITERAL) {
+            if (out->count == CODEC_CHUNK && (result = flush_out_bytes(s)) < 0)
+                return result;
+            out->buffer[out->count++] = (uint8_t)entry_value(e);
+            continue;
+        }
+        if (kind == ENTRY_END)
+            return 0;
+        assert(kind == ENTRY_LENGTH);
+        result = length_and_distance(s, e);
+        if (result < 0)
+            return result;
+    }
+}
