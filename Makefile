@@ -23,7 +23,7 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run screenshots bench fuzz clean $(addprefix build-,$(TREES))
+.PHONY: all deps build test run screenshots gallery bench fuzz clean $(addprefix build-,$(TREES))
 
 all: build
 
@@ -61,6 +61,12 @@ screenshots: deps
 	@$(MAKE) --no-print-directory build
 	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
 		scripts/setup-screenshots.sh build/win32/wineprefix build/win32/bin docs
+
+# The win layer's gallery: on the display if DISPLAY is set, else on a private one,
+# where it leaves two screenshots in build/gallery.
+gallery: deps
+	@$(MAKE) --no-print-directory build-win32
+	@scripts/gallery.sh build/win32/wineprefix build/win32/bin build/gallery
 
 # The benchmarks: the host build on a corpus of the machine's executables, then the
 # Windows build under Wine on the same corpus (saved by the host run).

@@ -372,12 +372,18 @@ bool bitmap_event(const hit &h, int32_t type, int32_t code, event *ev)
 
 bool click(screen *s, int32_t code, event *ev)
 {
-    s->pressed_object = nullptr;
     hit h = hit_test(s);
+    // A held click on a list's scroll bar comes back while it repeats. Over anything
+    // but that list it stops, rather than pressing, toggling or choosing whatever the
+    // pointer has come to with the button that went down elsewhere.
+    if (repeat_count > 0 && h.obj != s->pressed_object) {
+        repeat_count = 0;
+        return false;
+    }
+    s->pressed_object = h.obj;
     if (!h.obj)
         return false;
     object *o = h.obj;
-    s->pressed_object = o;
     if (o->kind == OBJ_BITMAP)
         return bitmap_event(h, EV_BITMAP_DOWN, code == IN_LEFT_PRESS ? 1 : 2, ev);
     transfer_focus(s->focus, o);

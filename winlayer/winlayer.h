@@ -71,6 +71,51 @@ void edit_get(char *buffer, int32_t buffer_size, int32_t id);
 void create_button(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *label,
                    int32_t id);
 
+// A check box: a square as wide as the box is high at the left, then the label. Space
+// while it has the focus, or a click on it, toggles it.
+void create_checkbox(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *label,
+                     int32_t id);
+void checkbox_set(int32_t checked, int32_t id);
+int32_t checkbox_get(int32_t id);
+
+// Flags of create_list.
+enum {
+    LIST_MULTI_MARK = 1,  // every line carries a mark of its own
+    LIST_CHOOSABLE = 2,   // Enter and clicks choose (or mark) lines; Insert, Delete all
+    LIST_TYPE_AHEAD = 4,  // typed letters search the lines, which are taken as sorted
+};
+
+// A list box of `rows` visible rows of row_height pixels, each showing up to line_width
+// characters, with a scroll bar scrollbar_width wide at the right (0 for none) whose
+// arrow buttons are arrow_height high. Its height is rows * row_height + 4. The lines
+// come with list_append; the first one appended gets the cursor.
+void create_list(int32_t x, int32_t y, int32_t x_size, int32_t rows, int32_t line_width,
+                 int32_t row_height, int32_t scrollbar_width, int32_t arrow_height,
+                 uint32_t flags, int32_t id);
+// Adds a line at the end; a text longer than the list's line width is cut.
+void list_append(const char *text, int32_t id);
+// The chosen line of a single-choice list, from 1; 0 when none is chosen.
+int32_t list_chosen(int32_t id);
+// 1 when the line is marked (multi-mark list) or chosen (single-choice list), else 0.
+int32_t list_marked(int32_t line, int32_t id);
+// Copies the line's text, NUL-terminated, into buffer, which must hold line_width + 1.
+void list_get(char *buffer, int32_t buffer_size, int32_t line, int32_t id);
+
+// A bitmap area, with the image of a .bmp file (null or empty for none) centred in it.
+// A press, a drag and the release over the image come as EV_BITMAP_ events with the
+// point inside the image.
+void create_bitmap(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *path,
+                   int32_t id);
+// Replaces the area's image by `width` x `height` pixels (0x00BBGGRR, rows from the top)
+// whose top left corner stands at image_x, image_y inside the area.
+void bitmap_put(const uint32_t *pixels, int32_t width, int32_t height, int32_t image_x,
+                int32_t image_y, int32_t id);
+
+// A hidden object is not drawn, not hit by clicks and not given the focus; the focus
+// moves on from it. Showing it again checks that it overlaps nothing shown.
+void hide_object(int32_t id);
+void show_object(int32_t id);
+
 // Waits until something happens that concerns the application. The window becomes
 // visible at the first call.
 void get_event(event *ev);

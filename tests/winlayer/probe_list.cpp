@@ -1,0 +1,517 @@
+// Scenarios of list boxes under real keys, clicks and drags: cursor moves, choosing and
+// marking, searching by typed letters, the scroll bar's arrows, page areas and thumb,
+// and the repeat of a held click.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "events.h"
+#include "probe_script.h"
+#include "termw32.h"
+#include "winlayer.h"
+
+namespace {
+
+// Every list here: 300 pixels wide at 20, 20 (or lower by LOWER), rows of 22 pixels, a
+// scroll bar 18 wide with arrows 18 high. The first screen's client origin is the
+// window's, so these are also the client coordinates that the driver uses.
+enum {
+    LIST_X = 20,
+    LIST_Y = 20,
+    LIST_W = 300,
+    ROW_H = 22,
+    BAR_W = 18,
+    ARROW_H = 18,
+    LOWER = 200,  // a second list below the first
+};
+
+const COLORREF black = RGB(0, 0, 0);
+const COLORREF white = RGB(255, 255, 255);
+const COLORREF light_grey = RGB(192, 192, 192);
+const COLORREF pale_grey = RGB(224, 224, 224);
+
+void open_window(const char *title)
+{
+    set_font("Tahoma", 18);
+    int32_t w, h;
+    get_display_size(&w, &h);
+    create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
+}
+
+void numbered_list(int32_t id, int32_t y, int32_t rows, int32_t lines, uint32_t flags)
+{
+    create_list(LIST_X, y, LIST_W, rows, 20, ROW_H, BAR_W, ARROW_H, flags, id);
+    for (int32_t i = 1; i <= lines; i++) {
+        char text[16];
+        snprintf(text, sizeof text, "Line %d", i);
+        list_append(text, id);
+    }
+}
+
+// Client coordinates of row r (from 0) of a list at y, on the text's right, where no
+// letter stands, and of its scroll bar's parts.
+int32_t row_y(int32_t list_y, int32_t r)
+{
+    return list_y + 2 + r * ROW_H + ROW_H / 2;
+}
+const int32_t LINE_X = LIST_X + 120;
+const int32_t EMPTY_X = LIST_X + 270;
+const int32_t BAR_X = LIST_X + LIST_W - 2 - BAR_W / 2;
+int32_t up_arrow_y(int32_t list_y)
+{
+    return list_y + 2 + ARROW_H / 2;
+}
+int32_t down_arrow_y(int32_t list_y, int32_t rows)
+{
+    return list_y + rows * ROW_H + 4 - 2 - ARROW_H / 2;
+}
+// A point of the track, pixels from its top.
+int32_t track_y(int32_t list_y, int32_t from_top)
+{
+    return list_y + ARROW_H + 2 + from_top;
+}
+
+void report_list(int32_t id)
+{
+    object *o = find_object(id);
+    char marks[64] = "";
+    if (o->multi_mark) {
+        int32_t count = vm_list_count(&o->records);
+        for (int32_t i = 1; i <= count && i < (int32_t)sizeof marks; i++)
+            marks[i - 1] = list_marked(i, id) ? '1' : '0';
+        marks[count < (int32_t)sizeof marks ? count : (int32_t)sizeof marks - 1] = 0;
+        probe_report("list %d top %d cursor %d marks %s", id, o->top_line, o->cursor_line,
+                     marks);
+    } else {
+        probe_report("list %d top %d cursor %d chosen %d", id, o->top_line, o->cursor_line,
+                     list_chosen(id));
+    }
+}
+
+int32_t focus_id(void)
+{
+    object *f = screen_top->focus;
+    return f ? f->id : 0;
+}
+
+void tap(WORD key)
+{
+    probe_tap(key);
+}
+
+const WORD control[] = {VK_CONTROL, 0};
+
+// --- Keys, choosing and the scroll bar of a single-choice list ----------------------
+
+enum { KEYS_LIST = 30, KEYS_BUTTON = 40, KEYS_ROWS = 5 };
+
+void keys_state(void)
+{
+    report_list(KEYS_LIST);
+    probe_report("focus %d", focus_id());
+}
+
+void page_down(void) { tap(VK_NEXT); }
+void page_up(void) { tap(VK_PRIOR); }
+void end(void) { tap(VK_END); }
+void home(void) { tap(VK_HOME); }
+void down(void) { tap(VK_DOWN); }
+void down_twice(void) { down(); down(); }
+void up(void) { tap(VK_UP); }
+void enter(void) { tap(VK_RETURN); }
+void insert(void) { tap(VK_INSERT); }
+void del(void) { tap(VK_DELETE); }
+void left(void) { tap(VK_LEFT); }
+void right(void) { tap(VK_RIGHT); }
+void tab(void) { tap(VK_TAB); }
+void space(void) { probe_char(L' '); }
+void control_end(void) { probe_chord(control, VK_END); }
+void control_page_up(void) { probe_chord(control, VK_PRIOR); }
+void control_page_down(void) { probe_chord(control, VK_NEXT); }
+void control_home(void) { probe_chord(control, VK_HOME); }
+
+void click_line_5(void) { probe_click(LINE_X, row_y(LIST_Y, 4)); }
+void click_down_arrow(void) { probe_click(BAR_X, down_arrow_y(LIST_Y, KEYS_ROWS)); }
+void click_up_arrow(void) { probe_click(BAR_X, up_arrow_y(LIST_Y)); }
+// With 20 lines in 5 rows the track is 74 pixels and the thumb 18: at the top with
+// top_line 1, from 38 down to 56 with top_line 6.
+void click_below_thumb(void) { probe_click(BAR_X, track_y(LIST_Y, 60)); }
+void click_above_thumb(void) { probe_click(BAR_X, track_y(LIST_Y, 5)); }
+
+void row_3_chosen(void) { report_pixel("row 3", EMPTY_X, row_y(LIST_Y, 2), black); }
+void row_3_plain(void) { report_pixel("row 3", EMPTY_X, row_y(LIST_Y, 2), white); }
+void track_beside_thumb(void)
+{
+    report_pixel("row 2", EMPTY_X, row_y(LIST_Y, 1), white);
+    report_pixel("track below the thumb", BAR_X, track_y(LIST_Y, 60), pale_grey);
+    report_pixel("thumb", BAR_X, track_y(LIST_Y, 9), light_grey);
+}
+
+const script_step keys_steps[] = {
+    user_step("start", nullptr, track_beside_thumb),
+    user_step("page down", page_down),
+    user_step("end", end),
+    user_step("home", home),
+    user_step("control end", control_end),
+    user_step("control page up", control_page_up),
+    user_step("control page down", control_page_down),
+    user_step("control home", control_home),
+    user_step("down twice", down_twice),
+    user_step("enter", enter, row_3_chosen),
+    user_step("enter again", enter, row_3_plain),
+    user_step("click line 5", click_line_5),
+    user_step("click line 5 again", click_line_5),
+    user_step("page up", page_up),
+    user_step("click the down arrow", click_down_arrow),
+    user_step("click the up arrow", click_up_arrow),
+    user_step("click below the thumb", click_below_thumb),
+    user_step("click above the thumb", click_above_thumb),
+    user_step("up", up),
+    user_step("space without type-ahead", space),
+    user_step("insert in a single-choice list", insert),
+    user_step("left", left),
+    user_step("right", right),
+};
+
+// A list of 20 lines in 5 rows, choosable, and a button before it in the focus ring.
+PROBE_SCENARIO(list_keys)
+{
+    open_window("list keys");
+    numbered_list(KEYS_LIST, LIST_Y, KEYS_ROWS, 20, LIST_CHOOSABLE);
+    create_button(LIST_X, 300, 150, 32, "&OK", KEYS_BUTTON);
+    run_script(keys_steps, sizeof keys_steps / sizeof keys_steps[0], keys_state);
+}
+
+// --- Marking in multi-mark lists ---------------------------------------------------
+
+enum { MARKS_LIST = 31, FIXED_LIST = 32 };
+
+void marks_state(void)
+{
+    report_list(MARKS_LIST);
+    report_list(FIXED_LIST);
+    probe_report("focus %d", focus_id());
+}
+
+void click_line_4(void) { probe_click(LINE_X, row_y(LIST_Y, 3)); }
+void click_fixed_line_2(void) { probe_click(LINE_X, row_y(LOWER, 1)); }
+void down_enter(void) { down(); enter(); }
+void all_rows_marked(void)
+{
+    report_pixel("row 1", EMPTY_X, row_y(LIST_Y, 0), black);
+    report_pixel("row 5", EMPTY_X, row_y(LIST_Y, 4), black);
+}
+void row_1_plain(void) { report_pixel("row 1", EMPTY_X, row_y(LIST_Y, 0), white); }
+
+const script_step marks_steps[] = {
+    user_step("start", nullptr),
+    user_step("insert", insert, all_rows_marked),
+    user_step("delete", del, row_1_plain),
+    user_step("enter", enter),
+    user_step("down and enter", down_enter),
+    user_step("enter again", enter),
+    user_step("click line 4", click_line_4),
+    user_step("tab", tab),
+    user_step("insert when not choosable", insert),
+    user_step("delete when not choosable", del),
+    user_step("enter when not choosable", enter),
+    user_step("click line 2 when not choosable", click_fixed_line_2),
+};
+
+// Two multi-mark lists of 10 lines: a choosable one, and one below that is not.
+PROBE_SCENARIO(list_marks)
+{
+    open_window("list marks");
+    numbered_list(MARKS_LIST, LIST_Y, 5, 10, LIST_MULTI_MARK | LIST_CHOOSABLE);
+    numbered_list(FIXED_LIST, LOWER, 5, 10, LIST_MULTI_MARK);
+    run_script(marks_steps, sizeof marks_steps / sizeof marks_steps[0], marks_state);
+}
+
+// --- Searching by typed letters ----------------------------------------------------
+
+enum { NAMES_LIST = 33, ACCENT_LIST = 34, NARROW_LIST = 35 };
+
+void search_state(void)
+{
+    report_list(NAMES_LIST);
+    report_list(ACCENT_LIST);
+    report_list(NARROW_LIST);
+    probe_report("focus %d", focus_id());
+}
+
+// The search position lives for one run of the list's loop, and the marker that ends
+// a step ends that run too: the letters of one search are typed in one step.
+void type_b(void) { probe_text("b"); }
+void type_bert(void) { probe_text("bert"); }
+void type_berta(void) { probe_text("berta"); }
+void type_z(void) { probe_text("z"); }
+void type_capital_c(void) { probe_text("C"); }
+void type_e_acute(void) { probe_char(L'\u00e9'); }
+void type_ev(void) { probe_text("ev"); }
+void type_zoe(void) { probe_text("zoe"); }
+void type_zoo(void) { probe_text("zoo"); }
+void type_bertx(void) { probe_text("bertx"); }
+void type_bert_blank_c(void) { probe_text("bert c"); }
+
+const script_step search_steps[] = {
+    user_step("start", nullptr),
+    user_step("b", type_b),
+    user_step("b e r t", type_bert),
+    user_step("b e r t a", type_berta),
+    user_step("home", home),
+    user_step("z", type_z),
+    user_step("b after a search without a match", type_b),
+    user_step("capital C", type_capital_c),
+    user_step("tab", tab),
+    user_step("e acute", type_e_acute),
+    user_step("home", home),
+    user_step("e v", type_ev),
+    user_step("z o e", type_zoe),
+    user_step("z o o", type_zoo),
+    user_step("tab again", tab),
+    user_step("b e r t x, one letter past the line width", type_bertx),
+    user_step("b e r t, a blank past the line width, c", type_bert_blank_c),
+};
+
+// Three lists that search by typed letters: Anna, Bert, Berta, Carl in 3 rows; names
+// with accents, where Zoe (e acute) sorts before Zoo; and lines of 4 characters.
+PROBE_SCENARIO(list_search)
+{
+    open_window("list search");
+    create_list(LIST_X, LIST_Y, LIST_W, 3, 20, ROW_H, BAR_W, ARROW_H, LIST_TYPE_AHEAD,
+                NAMES_LIST);
+    static const char *const names[] = {"Anna", "Bert", "Berta", "Carl"};
+    for (const char *name : names)
+        list_append(name, NAMES_LIST);
+    create_list(LIST_X, 120, LIST_W, 5, 20, ROW_H, BAR_W, ARROW_H, LIST_TYPE_AHEAD, ACCENT_LIST);
+    // Emile with E acute and Zoe with e acute, in code page 850.
+    static const char *const accented[] = {"Anna", "\x90mile", "Eva", "Zo\x82", "Zoo"};
+    for (const char *name : accented)
+        list_append(name, ACCENT_LIST);
+    create_list(LIST_X, 260, LIST_W, 3, 4, ROW_H, BAR_W, ARROW_H, LIST_TYPE_AHEAD, NARROW_LIST);
+    static const char *const narrow[] = {"Abel", "Bert", "Carl"};
+    for (const char *name : narrow)
+        list_append(name, NARROW_LIST);
+    run_script(search_steps, sizeof search_steps / sizeof search_steps[0], search_state);
+}
+
+// --- Dragging the thumb ------------------------------------------------------------
+
+enum { DRAG_LIST = 36 };
+
+void drag_state(void)
+{
+    report_list(DRAG_LIST);
+}
+
+// Moves the pointer in steps of 6 pixels, each seen by the window before the next.
+void glide(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    int32_t steps = (abs(x1 - x0) > abs(y1 - y0) ? abs(x1 - x0) : abs(y1 - y0)) / 6 + 1;
+    for (int32_t i = 1; i <= steps; i++)
+        probe_move_seen(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+}
+
+// With top_line 1 the thumb covers the track's pixels 0 to 17; with top_line 16 the
+// pixels 56 to 73.
+void drag_to_bottom(void)
+{
+    probe_press_at(BAR_X, track_y(LIST_Y, 9));
+    glide(BAR_X, track_y(LIST_Y, 9), BAR_X, 250);
+    probe_release();
+}
+
+void drag_to_top(void)
+{
+    probe_press_at(BAR_X, track_y(LIST_Y, 64));
+    glide(BAR_X, track_y(LIST_Y, 64), BAR_X, 2);
+    probe_release();
+}
+
+// Far to the right of the list the drag pauses; released there, the list stays.
+void drag_astray(void)
+{
+    probe_press_at(BAR_X, track_y(LIST_Y, 9));
+    glide(BAR_X, track_y(LIST_Y, 9), LIST_X + LIST_W + 3 * BAR_W, track_y(LIST_Y, 9));
+    glide(LIST_X + LIST_W + 3 * BAR_W, track_y(LIST_Y, 9), LIST_X + LIST_W + 3 * BAR_W, 250);
+    probe_release();
+}
+
+// Back beside the track the drag goes on from where it was grabbed.
+void drag_astray_and_back(void)
+{
+    probe_press_at(BAR_X, track_y(LIST_Y, 9));
+    glide(BAR_X, track_y(LIST_Y, 9), LIST_X + LIST_W + 3 * BAR_W, track_y(LIST_Y, 9));
+    glide(LIST_X + LIST_W + 3 * BAR_W, track_y(LIST_Y, 9), LIST_X + LIST_W + 3 * BAR_W,
+          track_y(LIST_Y, 37));
+    glide(LIST_X + LIST_W + 3 * BAR_W, track_y(LIST_Y, 37), BAR_X, track_y(LIST_Y, 37));
+    probe_release();
+}
+
+const script_step drag_steps[] = {
+    user_step("start", nullptr),
+    user_step("drag the thumb to the bottom", drag_to_bottom),
+    user_step("drag the thumb to the top", drag_to_top),
+    user_step("a drag that strays sideways", drag_astray),
+    user_step("a drag that strays and comes back", drag_astray_and_back),
+};
+
+// A list of 20 lines in 5 rows.
+PROBE_SCENARIO(list_drag)
+{
+    open_window("list drag");
+    numbered_list(DRAG_LIST, LIST_Y, 5, 20, LIST_CHOOSABLE);
+    run_script(drag_steps, sizeof drag_steps / sizeof drag_steps[0], drag_state);
+}
+
+// --- The repeat of a held click ----------------------------------------------------
+
+enum { REPEAT_LIST = 37, REPEAT_BOX = 38, REPEAT_ROWS = 5 };
+
+volatile LONG list_clicks;  // EV_OBJECT_FOCUSED of the list with code 0, so far
+DWORD first_click_tick;
+const int32_t BOX_X = LIST_X + LIST_W + 40, BOX_Y = LIST_Y + 80;
+
+void repeat_state(void)
+{
+    report_list(REPEAT_LIST);
+    probe_report("box %d repeat %d", checkbox_get(REPEAT_BOX), repeat_count);
+}
+
+// The list's clicks with the milliseconds since the first one of the step and the
+// top line then; everything else as usual.
+void repeat_event(const event *ev)
+{
+    if (ev->type == EV_OBJECT_FOCUSED && ev->id == REPEAT_LIST && ev->code == 0) {
+        DWORD now = GetTickCount();
+        if (list_clicks == 0)
+            first_click_tick = now;
+        probe_report("click at %lu top %d", (unsigned long)(now - first_click_tick),
+                     find_object(REPEAT_LIST)->top_line);
+        InterlockedIncrement(&list_clicks);
+        return;
+    }
+    probe_report_event(ev);
+}
+
+void new_step(void)
+{
+    InterlockedExchange(&list_clicks, 0);
+}
+
+struct click_count {
+    LONG at_least;
+};
+
+bool clicks_reached(void *p)
+{
+    return list_clicks >= ((click_count *)p)->at_least;
+}
+
+bool top_at_end(void *)
+{
+    return find_object(REPEAT_LIST)->top_line == 16;
+}
+
+bool repeat_stopped(void *)
+{
+    return repeat_count == 0;
+}
+
+void wait_clicks(LONG n)
+{
+    click_count c = {n};
+    if (!probe_wait_until(clicks_reached, &c, 5000))
+        probe_report("only %ld clicks", (long)list_clicks);
+}
+
+// Held until the list has come to its last top line and three more repeats came.
+void hold_down_arrow(void)
+{
+    probe_press_at(BAR_X, down_arrow_y(LIST_Y, REPEAT_ROWS));
+    if (!probe_wait_until(top_at_end, nullptr, 5000))
+        probe_report("the list did not reach its end");
+    wait_clicks(list_clicks + 3);
+    probe_release();
+}
+
+// Held on the down arrow for two clicks (the second after the first delay), then moved
+// away with the button still down, and let go once the repeat has stopped.
+void hold_and_slide_to(int32_t x, int32_t y)
+{
+    probe_press_at(BAR_X, down_arrow_y(LIST_Y, REPEAT_ROWS));
+    wait_clicks(2);
+    probe_move_seen(x, y);
+    if (!probe_wait_until(repeat_stopped, nullptr, 3000))
+        probe_report("the repeat did not stop");
+    probe_release();
+}
+
+void slide_onto_lines(void) { hold_and_slide_to(LINE_X, row_y(LIST_Y, 1)); }
+void slide_onto_box(void) { hold_and_slide_to(BOX_X + 10, BOX_Y + 15); }
+
+const script_step repeat_steps[] = {
+    app_step("start", new_step),
+    app_step("hold the down arrow", new_step, hold_down_arrow),
+    app_step("home", new_step, home),
+    app_step("hold the down arrow and slide onto the lines", new_step, slide_onto_lines),
+    app_step("home again", new_step, home),
+    app_step("hold the down arrow and slide onto the check box", new_step, slide_onto_box),
+};
+
+// A choosable list of 20 lines in 5 rows, and a check box to the right of its scroll
+// bar.
+PROBE_SCENARIO(list_repeat)
+{
+    open_window("list repeat");
+    numbered_list(REPEAT_LIST, LIST_Y, REPEAT_ROWS, 20, LIST_CHOOSABLE);
+    create_checkbox(BOX_X, BOX_Y, 200, 30, "Box", REPEAT_BOX);
+    run_script(repeat_steps, sizeof repeat_steps / sizeof repeat_steps[0], repeat_state,
+               repeat_event);
+}
+
+// --- Fewer lines than rows -----------------------------------------------------------
+
+enum { FEW_LIST = 39, FEW_ROWS = 5 };
+
+void few_state(void)
+{
+    report_list(FEW_LIST);
+}
+
+void few_look(void)
+{
+    report_pixel("row 4", EMPTY_X, row_y(LIST_Y, 3), white);
+    // The thumb fills the track: no pale track shows beside it.
+    report_pixel("track middle", BAR_X, track_y(LIST_Y, 37), light_grey);
+    report_pixel("track end", BAR_X, track_y(LIST_Y, 70), light_grey);
+}
+
+void few_click_below_lines(void) { probe_click(LINE_X, row_y(LIST_Y, 3)); }
+void few_drag(void)
+{
+    probe_press_at(BAR_X, track_y(LIST_Y, 9));
+    glide(BAR_X, track_y(LIST_Y, 9), BAR_X, 250);
+    probe_release();
+}
+
+const script_step few_steps[] = {
+    user_step("start", nullptr, few_look),
+    user_step("page down", page_down),
+    user_step("end", end),
+    user_step("click the down arrow", click_down_arrow),
+    user_step("click the track", click_below_thumb),
+    user_step("drag the thumb", few_drag),
+    user_step("click below the last line", few_click_below_lines),
+    user_step("page up", page_up),
+};
+
+// A choosable list of 3 lines in 5 rows.
+PROBE_SCENARIO(list_few)
+{
+    open_window("list few");
+    numbered_list(FEW_LIST, LIST_Y, FEW_ROWS, 3, LIST_CHOOSABLE);
+    run_script(few_steps, sizeof few_steps / sizeof few_steps[0], few_state);
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// Scenarios of check boxes, bitmap areas and hidden objects under real keys and clicks,
+// and the refused calls of the object kinds that the setup program itself does not use.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "events.h"
+#include "probe_script.h"
+#include "termw32.h"
+#include "winlayer.h"
+
+namespace {
+
+const COLORREF black = RGB(0, 0, 0);
+const COLORREF white = RGB(255, 255, 255);
+const COLORREF light_grey = RGB(192, 192, 192);
+
+void open_window(const char *title)
+{
+    set_font("Tahoma", 18);
+    int32_t w, h;
+    get_display_size(&w, &h);
+    create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
+}
+
+// The object with the focus as get_event will find it: 0 when it cannot take it.
+int32_t focus_id(void)
+{
+    object *f = screen_top->focus;
+    if (!f || f->hidden || f->kind == OBJ_TEXT || f->kind == OBJ_BITMAP)
+        return 0;
+    return f->id;
+}
+
+void tap(WORD key)
+{
+    probe_tap(key);
+}
+
+const WORD alt[] = {VK_MENU, 0};
+const WORD shift[] = {VK_SHIFT, 0};
+
+void enter(void) { tap(VK_RETURN); }
+void tab(void) { tap(VK_TAB); }
+void shift_tab(void) { probe_chord(shift, VK_TAB); }
+void escape(void) { tap(VK_ESCAPE); }
+void up(void) { tap(VK_UP); }
+void down(void) { tap(VK_DOWN); }
+void space(void) { probe_char(L' '); }
+
+// A 16 x 8 image in a 24-bit .bmp file: yellow, with a magenta top left pixel.
+enum { FILE_IMAGE_W = 16, FILE_IMAGE_H = 8 };
+
+void put_le(unsigned char *p, uint32_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++)
+        p[i] = (unsigned char)(v >> (8 * i));
+}
+
+bool write_bmp(const char *path)
+{
+    enum { HEADERS = 54, ROW = FILE_IMAGE_W * 3, SIZE = HEADERS + ROW * FILE_IMAGE_H };
+    static unsigned char file[SIZE];
+    memset(file, 0, sizeof file);
+    file[0] = 'B';
+    file[1] = 'M';
+    put_le(file + 2, SIZE, 4);
+    put_le(file + 10, HEADERS, 4);
+    put_le(file + 14, 40, 4);
+    put_le(file + 18, FILE_IMAGE_W, 4);
+    put_le(file + 22, FILE_IMAGE_H, 4);  // rows from the bottom up
+    put_le(file + 26, 1, 2);
+    put_le(file + 28, 24, 2);
+    for (int y = 0; y < FILE_IMAGE_H; y++) {
+        for (int x = 0; x < FILE_IMAGE_W; x++) {
+            unsigned char *p = file + HEADERS + (FILE_IMAGE_H - 1 - y) * ROW + 3 * x;
+            bool corner = x == 0 && y == 0;
+            p[0] = corner ? 255 : 0;  // blue
+            p[1] = corner ? 0 : 255;  // green
+            p[2] = 255;               // red
+        }
+    }
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return false;
+    bool written = fwrite(file, 1, sizeof file, f) == sizeof file;
+    return fclose(f) == 0 && written;
+}
+
+char bmp_path[MAX_PATH];
+
+const char *image_file(void)
+{
+    // One name for every run: the tests run one at a time, and a run that ends through
+    // the fatal path leaves no further file behind.
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    snprintf(bmp_path, sizeof bmp_path, "%sprobe_image.bmp", dir);
+    if (!write_bmp(bmp_path))
+        probe_report("cannot write %s", bmp_path);
+    return bmp_path;
+}
+
+// --- Check boxes ---------------------------------------------------------------------
+
+enum { BOX_A = 10, BOX_B = 11, BOX_BUTTON = 12 };
+
+// The first box at 20, 20, 200 x 30: its square is 30 wide, and the tick's lowest point
+// for a box 30 high lies at 12, 22 inside it.
+const int32_t TICK_X = 20 + 12, TICK_Y = 20 + 22;
+
+void boxes_state(void)
+{
+    probe_report("boxes %d %d focus %d", checkbox_get(BOX_A), checkbox_get(BOX_B), focus_id());
+}
+
+void ticked(void) { report_pixel("tick", TICK_X, TICK_Y, black); }
+void unticked(void) { report_pixel("tick", TICK_X, TICK_Y, white); }
+void click_b_label(void) { probe_click(120, 85); }
+void click_b_square(void) { probe_click(35, 85); }
+void set_a(void) { checkbox_set(1, BOX_A); }
+
+const script_step box_steps[] = {
+    user_step("start", nullptr, unticked),
+    user_step("space", space, ticked),
+    user_step("space again", space, unticked),
+    user_step("click the second label", click_b_label),
+    user_step("click the second square", click_b_square),
+    user_step("enter on a check box", enter),
+    user_step("space on a button", space),
+    user_step("up from the button", up),
+    user_step("down from the check box", down),
+    app_step("set by the application", set_a, nullptr, ticked),
+};
+
+// Two check boxes and a button.
+PROBE_SCENARIO(checkbox)
+{
+    open_window("check boxes");
+    create_checkbox(20, 20, 200, 30, "Remember me", BOX_A);
+    create_checkbox(20, 70, 200, 30, "Stay signed in", BOX_B);
+    create_button(20, 120, 150, 32, "&OK", BOX_BUTTON);
+    run_script(box_steps, sizeof box_steps / sizeof box_steps[0], boxes_state);
+}
+
+// --- Bitmap areas --------------------------------------------------------------------
+
+// Area 20 at 20, 20, 200 x 150, with a 100 x 60 image at 30, 40 inside it; area 21 at
+// 300, 20, 100 x 100 with the file's image centred, at 42, 46.
+enum { AREA = 20, FILE_AREA = 21, AREA_BUTTON = 22 };
+enum { IMAGE_W = 100, IMAGE_H = 60, IMAGE_X = 20 + 30, IMAGE_Y = 20 + 40 };
+const int32_t FILE_IMAGE_X = 300 + 42, FILE_IMAGE_Y = 20 + 46;
+
+uint32_t image[IMAGE_W * IMAGE_H];
+
+// Red, with a blue top left and a green bottom right pixel, in 0x00BBGGRR.
+void put_image(void)
+{
+    for (uint32_t &p : image)
+        p = 0x0000FF;
+    image[0] = 0xFF0000;
+    image[IMAGE_W * IMAGE_H - 1] = 0x00FF00;
+    bitmap_put(image, IMAGE_W, IMAGE_H, 30, 40, AREA);
+}
+
+void bitmap_event(const event *ev)
+{
+    probe_report_event(ev);
+    if (ev->type >= EV_BITMAP_DOWN && ev->type <= EV_BITMAP_UP) {
+        HCURSOR shown = (HCURSOR)GetClassLongPtrA(main_window, GCLP_HCURSOR);
+        probe_report("pointer %s", shown == arrow_cursor ? "arrow" : "busy");
+    }
+}
+
+void bitmap_look(void)
+{
+    report_pixel("image top left", IMAGE_X, IMAGE_Y, RGB(0, 0, 255));
+    report_pixel("image bottom right", IMAGE_X + IMAGE_W - 1, IMAGE_Y + IMAGE_H - 1,
+                 RGB(0, 255, 0));
+    report_pixel("image inside", IMAGE_X + 10, IMAGE_Y + 10, RGB(255, 0, 0));
+    report_pixel("area outside the image", 25, 25, light_grey);
+    report_pixel("file image top left", FILE_IMAGE_X, FILE_IMAGE_Y, RGB(255, 0, 255));
+    report_pixel("file image next", FILE_IMAGE_X + 1, FILE_IMAGE_Y, RGB(255, 255, 0));
+    report_pixel("file image bottom right", FILE_IMAGE_X + FILE_IMAGE_W - 1,
+                 FILE_IMAGE_Y + FILE_IMAGE_H - 1, RGB(255, 255, 0));
+    report_pixel("file area outside the image", FILE_IMAGE_X - 1, FILE_IMAGE_Y, light_grey);
+}
+
+void click_image(void) { probe_click(IMAGE_X + 10, IMAGE_Y + 5); }
+
+void press_drag_release(void)
+{
+    probe_press_at(IMAGE_X + 5, IMAGE_Y + 5);
+    probe_move_seen(IMAGE_X + 50, IMAGE_Y + 30);
+    probe_release();
+}
+
+void right_click_image(void)
+{
+    probe_move_seen(IMAGE_X + 20, IMAGE_Y + 20);
+    probe_mouse_button(MOUSEEVENTF_RIGHTDOWN);
+    Sleep(150);  // held for a moment, as a person does: buttons are looked at
+    probe_mouse_button(MOUSEEVENTF_RIGHTUP);
+}
+
+void click_beside_image(void) { probe_click(25, 25); }
+
+void drag_out_of_image(void)
+{
+    probe_press_at(IMAGE_X + 90, IMAGE_Y + 50);
+    probe_move_seen(200, 160);
+    probe_release();
+}
+
+void drag_into_other_area(void)
+{
+    probe_press_at(IMAGE_X + 10, IMAGE_Y + 5);
+    probe_move_seen(FILE_IMAGE_X + 3, FILE_IMAGE_Y + 2);
+    probe_release();
+}
+
+uint32_t small_image[4] = {0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+void replace_image(void) { bitmap_put(small_image, 2, 2, 0, 0, AREA); }
+void replaced_look(void)
+{
+    report_pixel("new image", 20, 20, white);
+    report_pixel("old image place", IMAGE_X + 10, IMAGE_Y + 10, light_grey);
+}
+void click_new_image(void) { probe_click(21, 21); }
+
+// A panel with a list, a bitmap area and a check box, closed again: their lines, picture
+// and drawing context are released, and the screen below goes on as it was.
+void nested_and_closed(void)
+{
+    create_screen(100, 100, 400, 300, "panel");
+    create_list(10, 10, 200, 3, 10, 20, 16, 16, LIST_MULTI_MARK, 1);
+    list_append("one", 1);
+    list_append("two", 1);
+    create_bitmap(220, 10, 100, 100, image_file(), 2);
+    bitmap_put(small_image, 2, 2, 5, 5, 2);
+    create_checkbox(10, 100, 200, 30, "Box", 3);
+    close_screen();
+}
+
+const script_step bitmap_steps[] = {
+    user_step("start", nullptr, bitmap_look),
+    user_step("click inside the image", click_image),
+    user_step("press, drag and release", press_drag_release),
+    user_step("right click inside the image", right_click_image),
+    user_step("click in the area beside the image", click_beside_image),
+    user_step("drag out of the image", drag_out_of_image),
+    user_step("drag into the other area", drag_into_other_area),
+    user_step("enter", enter),
+    app_step("a new image", replace_image, nullptr, replaced_look),
+    user_step("click where the old image was", click_image),
+    user_step("click the new image", click_new_image),
+    app_step("a nested screen with a list and bitmap areas, closed", nested_and_closed, enter),
+};
+
+void bitmap_state(void)
+{
+    probe_report("focus %d", focus_id());
+}
+
+// Two bitmap areas, one from pixels and one from a file, and a button.
+PROBE_SCENARIO(bitmap)
+{
+    open_window("bitmaps");
+    create_bitmap(20, 20, 200, 150, nullptr, AREA);
+    put_image();
+    create_bitmap(300, 20, 100, 100, image_file(), FILE_AREA);
+    DeleteFileA(bmp_path);
+    create_button(20, 300, 150, 32, "&OK", AREA_BUTTON);
+    run_script(bitmap_steps, sizeof bitmap_steps / sizeof bitmap_steps[0], bitmap_state,
+               bitmap_event);
+}
+
+// --- Hidden objects ------------------------------------------------------------------
+
+enum { H_TEXT = 50, H_ALPHA = 51, H_FIELD = 52, H_BETA = 53, H_BOX = 55, H_GAMMA = 56 };
+
+void hidden_state(void)
+{
+    probe_report("focus %d", focus_id());
+}
+
+// The raised frame's white top edge of the button at 20, 60, and the white inside of the
+// check box's square at 20, 160.
+void alpha_gone(void) { report_pixel("alpha frame", 30, 60, light_grey); }
+void alpha_there(void) { report_pixel("alpha frame", 30, 60, white); }
+void box_gone(void) { report_pixel("box square", 35, 175, light_grey); }
+void box_there(void) { report_pixel("box square", 35, 175, white); }
+
+void hide_alpha(void) { hide_object(H_ALPHA); }
+void hide_the_rest(void)
+{
+    hide_object(H_FIELD);
+    hide_object(H_BETA);
+    hide_object(H_BOX);
+}
+void show_box(void) { show_object(H_BOX); }
+void gamma_over_alpha(void) { create_button(20, 60, 150, 32, "&Gamma", H_GAMMA); }
+
+void click_alpha(void) { probe_click(95, 76); }
+void click_box(void) { probe_click(35, 175); }
+void alt_a(void) { probe_chord(alt, 'A'); }
+void alt_b(void) { probe_chord(alt, 'B'); }
+void alt_g(void) { probe_chord(alt, 'G'); }
+
+const script_step hidden_steps[] = {
+    user_step("start", nullptr, alpha_there),
+    app_step("hide the focused button", hide_alpha, nullptr, alpha_gone),
+    user_step("click where it stood", click_alpha),
+    user_step("its hotkey", alt_a),
+    user_step("tab", tab),
+    user_step("tab to the check box", tab),
+    user_step("tab past the hidden button", tab),
+    user_step("shift tab past the hidden button", shift_tab),
+    app_step("hide every other focusable object", hide_the_rest, nullptr, box_gone),
+    user_step("tab with nothing to focus", tab),
+    user_step("enter with nothing to focus", enter),
+    user_step("a hotkey with nothing to focus", alt_b),
+    user_step("click where the check box stood", click_box),
+    user_step("escape", escape),
+    app_step("show the check box", show_box, nullptr, box_there),
+    user_step("space", space),
+    app_step("a button over the hidden one", gamma_over_alpha),
+    user_step("the new button's hotkey", alt_g),
+    user_step("click it", click_alpha),
+};
+
+// A title, two buttons, an edit field and a check box.
+PROBE_SCENARIO(hidden)
+{
+    open_window("hidden objects");
+    create_text(400, 20, 300, 24, H_TEXT);
+    text_put("Hidden objects", H_TEXT);
+    create_button(20, 60, 150, 32, "&Alpha", H_ALPHA);
+    create_edit(200, 60, 150, 32, 10, H_FIELD);
+    create_button(20, 110, 150, 32, "&Beta", H_BETA);
+    create_checkbox(20, 160, 200, 30, "Box", H_BOX);
+    run_script(hidden_steps, sizeof hidden_steps / sizeof hidden_steps[0], hidden_state);
+}
+
+// --- Refused calls -------------------------------------------------------------------
+
+struct refused_call {
+    const char *name;
+    void (*call)(void);
+};
+
+void a_list(uint32_t flags)
+{
+    create_list(10, 10, 100, 2, 10, 14, 16, 12, flags, 1);
+    list_append("one", 1);
+    list_append("two", 1);
+}
+
+const refused_call calls[] = {
+    {"checkbox_low", [] { create_checkbox(10, 10, 100, 15, "x", 1); }},
+    {"checkbox_narrow", [] { create_checkbox(10, 10, 19, 20, "x", 1); }},
+    {"list_no_rows", [] { create_list(10, 10, 100, 0, 10, 14, 16, 12, 0, 1); }},
+    {"list_row_height_0", [] { create_list(10, 10, 100, 2, 10, 0, 16, 12, 0, 1); }},
+    {"list_line_width_513", [] { create_list(10, 10, 100, 2, 513, 14, 16, 12, 0, 1); }},
+    {"list_bar_3", [] { create_list(10, 10, 100, 2, 10, 14, 3, 12, 0, 1); }},
+    {"list_arrow_high", [] { create_list(10, 10, 100, 2, 10, 14, 16, 15, 0, 1); }},
+    {"list_flags", [] { create_list(10, 10, 100, 2, 10, 14, 16, 12, 8, 1); }},
+    {"list_overlap", [] {
+         create_text(10, 40, 100, 12, 2);
+         create_list(10, 10, 100, 2, 10, 14, 16, 12, 0, 1);
+     }},
+    {"append_to_text", [] {
+         create_text(10, 10, 100, 12, 1);
+         list_append("x", 1);
+     }},
+    {"list_get_small", [] {
+         char buffer[10];
+         a_list(0);
+         list_get(buffer, sizeof buffer, 1, 1);
+     }},
+    {"list_marked_3", [] {
+         a_list(LIST_MULTI_MARK);
+         list_marked(3, 1);
+     }},
+    {"list_chosen_multi", [] {
+         a_list(LIST_MULTI_MARK);
+         list_chosen(1);
+     }},
+    {"checkbox_get_button", [] {
+         create_button(10, 10, 100, 20, "OK", 1);
+         checkbox_get(1);
+     }},
+    {"bitmap_missing", [] { create_bitmap(10, 10, 50, 50, "C:\\no\\such.bmp", 1); }},
+    {"bitmap_file_too_large", [] { create_bitmap(10, 10, 10, 10, image_file(), 1); }},
+    {"bitmap_put_too_wide", [] {
+         static const uint32_t pixels[60 * 10] = {};
+         create_bitmap(10, 10, 50, 50, nullptr, 1);
+         bitmap_put(pixels, 60, 10, 0, 0, 1);
+     }},
+    {"bitmap_put_before_left", [] {
+         static const uint32_t pixels[4] = {};
+         create_bitmap(10, 10, 50, 50, nullptr, 1);
+         bitmap_put(pixels, 2, 2, -1, 0, 1);
+     }},
+    {"bitmap_put_list", [] {
+         static const uint32_t pixels[4] = {};
+         a_list(0);
+         bitmap_put(pixels, 2, 2, 0, 0, 1);
+     }},
+    {"show_colliding", [] {
+         create_button(10, 10, 100, 20, "A", 1);
+         hide_object(1);
+         create_button(50, 20, 100, 20, "B", 2);
+         show_object(1);
+     }},
+    {"hide_unknown", [] { hide_object(9); }},
+};
+
+}  // namespace
+
+// argv[1] names the refused call; the screen is 400 x 300 at 10, 10 in the default font.
+PROBE_SCENARIO(objects_fatal)
+{
+    create_screen(10, 10, 400, 300, "objects fatal");
+    for (const refused_call &c : calls) {
+        if (argc > 1 && strcmp(c.name, argv[1]) == 0) {
+            probe_report("calling %s", c.name);
+            c.call();
+            probe_report("returned");
+            DeleteFileA(bmp_path);
+            return;
+        }
+    }
+    probe_report("no such call");
+}
