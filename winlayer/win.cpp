@@ -15,20 +15,6 @@ int32_t client_x_size, client_y_size;
 
 namespace {
 
-enum { MESSAGE_MAX = 256 };
-
-[[noreturn]] void fatal_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-void fatal_format(const char *format, ...)
-{
-    char text[MESSAGE_MAX];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    win_fatal_error(text);
-}
-
 bool is_focusable(int32_t kind)
 {
     return kind != OBJ_TEXT && kind != OBJ_BITMAP;
@@ -100,6 +86,29 @@ void finish_object(const object *filled)
     allocate_and_append_new_object(filled);
 }
 
+void release_bitmap(object *o)
+{
+    EnterCriticalSection(&screen_lock);
+    SelectObject(o->bitmap_dc, o->old_bitmap);
+    DeleteDC(o->bitmap_dc);
+    bool deleted = DeleteObject(o->bitmap) != 0;
+    LeaveCriticalSection(&screen_lock);
+    if (!deleted)
+        MessageBoxA(main_window, "error: unable to free bitmap", "win", MB_ICONWARNING | MB_OK);
+}
+
+}  // namespace
+
+void win_fatal_format(const char *format, ...)
+{
+    char text[FATAL_TEXT_MAX];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    win_fatal_error(text);
+}
+
 object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
                   int32_t id)
 {
@@ -114,33 +123,20 @@ object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_
     return o;
 }
 
-void release_bitmap(object *o)
-{
-    EnterCriticalSection(&screen_lock);
-    SelectObject(o->bitmap_dc, o->old_bitmap);
-    DeleteDC(o->bitmap_dc);
-    bool deleted = DeleteObject(o->bitmap) != 0;
-    LeaveCriticalSection(&screen_lock);
-    if (!deleted)
-        MessageBoxA(main_window, "error: unable to free bitmap", "win", MB_ICONWARNING | MB_OK);
-}
-
-}  // namespace
-
 void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size)
 {
     int32_t w = screen_top->x_resolution, h = screen_top->y_resolution;
     if (o->x < 0 || o->x >= w)
-        fatal_format("object %d : illegal x coordinate %d  (%d .. %d)", o->id, o->x, 0, w - 1);
+        win_fatal_format("object %d : illegal x coordinate %d  (%d .. %d)", o->id, o->x, 0, w - 1);
     if (o->y < 0 || o->y >= h)
-        fatal_format("object %d : illegal y coordinate %d  (%d .. %d)", o->id, o->y, 0, h - 1);
+        win_fatal_format("object %d : illegal y coordinate %d  (%d .. %d)", o->id, o->y, 0, h - 1);
     // x and y lie inside the screen now, so the room left cannot overflow (the sum of a
     // position and a huge size could).
     if (o->x_size < min_x_size || o->x_size > w - o->x)
-        fatal_format("object %d : illegal x_size parameter %d  (%d .. %d)", o->id, o->x_size,
+        win_fatal_format("object %d : illegal x_size parameter %d  (%d .. %d)", o->id, o->x_size,
                      min_x_size, w - o->x);
     if (o->y_size < min_y_size || o->y_size > h - o->y)
-        fatal_format("object %d : illegal y_size parameter %d  (%d .. %d)", o->id, o->y_size,
+        win_fatal_format("object %d : illegal y_size parameter %d  (%d .. %d)", o->id, o->y_size,
                      min_y_size, h - o->y);
 }
 
@@ -151,7 +147,7 @@ void check_id(int32_t id)
     object *o = screen_top->first_object;
     for (int32_t i = 0; i < screen_top->object_count; i++, o = o->next)
         if (o->id == id)
-            fatal_format("object id %d is not unique", id);
+            win_fatal_format("object id %d is not unique", id);
 }
 
 void check_collision(const object *n)
@@ -163,7 +159,7 @@ void check_collision(const object *n)
         // Objects that only share an edge do not collide.
         if (n->x < o->x + o->x_size && n->y < o->y + o->y_size && o->x < n->x + n->x_size &&
             o->y < n->y + n->y_size)
-            fatal_format("object %d (x=%d,y=%d,dx=%d,dy=%d) collides with object %d "
+            win_fatal_format("object %d (x=%d,y=%d,dx=%d,dy=%d) collides with object %d "
                          "(x=%d,y=%d,dx=%d,dy=%d)",
                          n->id, n->x, n->y, n->x_size, n->y_size, o->id, o->x, o->y, o->x_size,
                          o->y_size);
@@ -173,12 +169,12 @@ void check_collision(const object *n)
 object *find_object(int32_t id)
 {
     if (id < 1)
-        fatal_format("object id %d must be >= 1", id);
+        win_fatal_format("object id %d must be >= 1", id);
     object *o = screen_top->first_object;
     for (int32_t i = 0; i < screen_top->object_count; i++, o = o->next)
         if (o->id == id)
             return o;
-    fatal_format("object id %d was not found", id);
+    win_fatal_format("object id %d was not found", id);
 }
 
 char *copy_string(const char *text)
@@ -246,7 +242,7 @@ void set_font(const char *face, int32_t font_height)
 {
     current_call = "set_font()";
     if ((uint32_t)font_height < 1)
-        fatal_format("font_height %d must be >= 1", font_height);
+        win_fatal_format("font_height %d must be >= 1", font_height);
     memset(current_font.face, 0, sizeof current_font.face);
     strncpy(current_font.face, face, FONT_FACE_MAX);
     current_font.height = font_height;
@@ -294,7 +290,7 @@ void text_put(const char *text, int32_t id)
     require_screen();
     object *o = find_object(id);
     if (o->kind != OBJ_TEXT)
-        fatal_format("object id %d does not denote a text", id);
+        win_fatal_format("object id %d does not denote a text", id);
     // Copied before the lock is taken, so that a fatal error never leaves it held.
     char *copy = copy_string(text);
     EnterCriticalSection(&screen_lock);
@@ -330,7 +326,7 @@ void edit_get(char *buffer, int32_t buffer_size, int32_t id)
     require_screen();
     object *o = find_object(id);
     if (o->kind != OBJ_EDIT)
-        fatal_format("object id %d does not denote an edit field", id);
+        win_fatal_format("object id %d does not denote an edit field", id);
     // The capacity decides, not the text held: a caller's buffer fits every text.
     if (buffer_size < o->length + 1)
         win_fatal_error("buffer_size is too small");

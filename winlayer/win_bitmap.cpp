@@ -1,6 +1,5 @@
 // Bitmap areas: an off-screen picture as large as the area, made of the background and
 // an image from a .bmp file or from the application's pixels, which painting copies.
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,29 +9,15 @@
 
 namespace {
 
-enum { MESSAGE_MAX = 256 + MAX_PATH };
-
 // The screens' own grey, so that an area shows nothing where it has no image.
 const COLORREF background = RGB(192, 192, 192);
-
-[[noreturn]] void fatal_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-void fatal_format(const char *format, ...)
-{
-    char text[MESSAGE_MAX];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    win_fatal_error(text);
-}
 
 void check_fit(const object *area, int32_t width, int32_t height, int32_t image_x,
                int32_t image_y)
 {
     if (width < 0 || height < 0 || image_x < 0 || image_y < 0 ||
         width > area->x_size - image_x || height > area->y_size - image_y)
-        fatal_format("image of %d x %d at %d,%d does not fit in the area (%d x %d)", width,
+        win_fatal_format("image of %d x %d at %d,%d does not fit in the area (%d x %d)", width,
                      height, image_x, image_y, area->x_size, area->y_size);
 }
 
@@ -126,10 +111,10 @@ void create_bitmap(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const c
     if (path && path[0]) {
         image = load_file(path, &o.image_x_size, &o.image_y_size);
         if (!image)
-            fatal_format("cannot load bitmap %s", path);
+            win_fatal_format("cannot load bitmap %s", path);
         if (o.image_x_size > x_size || o.image_y_size > y_size) {
             DeleteObject(image);
-            fatal_format("image of %d x %d does not fit in the area (%d x %d)", o.image_x_size,
+            win_fatal_format("image of %d x %d does not fit in the area (%d x %d)", o.image_x_size,
                          o.image_y_size, x_size, y_size);
         }
         o.image_x = (x_size - o.image_x_size) / 2;
@@ -155,7 +140,7 @@ void bitmap_put(const uint32_t *pixels, int32_t width, int32_t height, int32_t i
     require_screen();
     object *area = find_object(id);
     if (area->kind != OBJ_BITMAP)
-        fatal_format("object id %d does not denote a bitmap area", id);
+        win_fatal_format("object id %d does not denote a bitmap area", id);
     check_fit(area, width, height, image_x, image_y);
 
     // A 32-bit top-down DIB holds blue in its lowest byte, the reverse of 0x00BBGGRR.

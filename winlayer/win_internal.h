@@ -134,6 +134,9 @@ int32_t text_width_of(const char *text, int32_t length, const font_spec *font);
 void update_scroll_x(object *edit);
 void get_work_area(int32_t *left, int32_t *top, int32_t *width, int32_t *height);
 void free_objects(object *first, int32_t count);
+// A record of the kind with the arguments' geometry and id and the current font.
+object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
+                  int32_t id);
 // The checks of every creation call, against the current screen; each ends the program
 // through the fatal path with its message.
 void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size);
@@ -158,6 +161,9 @@ extern int32_t repaint_count;
 enum { FATAL_EXIT_STATUS = 3 };
 
 [[noreturn]] void win_fatal_error(const char *text);
+// win_fatal_error with a message formatted like printf, cut to FATAL_TEXT_MAX - 1.
+enum { FATAL_TEXT_MAX = 256 + MAX_PATH };
+[[noreturn]] void win_fatal_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void require_screen(void);
 void add_repaint_rect(rect32 r);
 void mark_object_dirty(const object *obj);

@@ -1,6 +1,5 @@
 // Check boxes and list boxes: their creation calls, a list's lines, and hiding and
 // showing any object, with the checks that guard them.
-#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,44 +10,17 @@
 namespace {
 
 enum {
-    MESSAGE_MAX = 256,
     LINE_WIDTH_MAX = 512,       // the widest list line
     LIST_FLAGS = LIST_MULTI_MARK | LIST_CHOOSABLE | LIST_TYPE_AHEAD,
     SCROLLBAR_MIN = 4,          // a narrower scroll bar is none at all
     ARROW_MIN = 4,              // an arrow button's frame and face
 };
 
-[[noreturn]] void fatal_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-void fatal_format(const char *format, ...)
-{
-    char text[MESSAGE_MAX];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    win_fatal_error(text);
-}
-
-object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
-                  int32_t id)
-{
-    object o = {};
-    o.kind = kind;
-    o.x = x;
-    o.y = y;
-    o.x_size = x_size;
-    o.y_size = y_size;
-    o.id = id;
-    o.font = current_font;
-    return o;
-}
-
 object *find_kind(int32_t id, int32_t kind, const char *what)
 {
     object *o = find_object(id);
     if (o->kind != kind)
-        fatal_format("object id %d does not denote %s", id, what);
+        win_fatal_format("object id %d does not denote %s", id, what);
     return o;
 }
 
@@ -66,7 +38,7 @@ void check_line(const object *list, int32_t line)
 {
     int32_t count = vm_list_count(&list->records);
     if (line < 1 || line > count)
-        fatal_format("line %d is not in 1 .. %d", line, count);
+        win_fatal_format("line %d is not in 1 .. %d", line, count);
 }
 
 // Reads a line's record (header and text) into buffer, which holds line_width + 5
@@ -160,12 +132,12 @@ void create_list(int32_t x, int32_t y, int32_t x_size, int32_t rows, int32_t lin
         win_fatal_error("'line_width' must be in 1 .. 512");
     int32_t widest_bar = x_size - 5;  // at least one column of the line area is left
     if (scrollbar_width != 0 && (scrollbar_width < SCROLLBAR_MIN || scrollbar_width > widest_bar))
-        fatal_format("'scrollbar_width' must be 0 or in %d .. %d", SCROLLBAR_MIN, widest_bar);
+        win_fatal_format("'scrollbar_width' must be 0 or in %d .. %d", SCROLLBAR_MIN, widest_bar);
     int32_t highest_arrow = (y_size - 4) / 2;  // both arrows fit, the track may be empty
     if (scrollbar_width != 0 && (arrow_height < ARROW_MIN || arrow_height > highest_arrow))
-        fatal_format("'arrow_height' must be in %d .. %d", ARROW_MIN, highest_arrow);
+        win_fatal_format("'arrow_height' must be in %d .. %d", ARROW_MIN, highest_arrow);
     if (flags & ~(uint32_t)LIST_FLAGS)
-        fatal_format("unknown list flags 0x%x", (unsigned)(flags & ~(uint32_t)LIST_FLAGS));
+        win_fatal_format("unknown list flags 0x%x", (unsigned)(flags & ~(uint32_t)LIST_FLAGS));
     check_id(id);
     vm_list_init(&o.records);
     o.top_line = 1;
@@ -213,7 +185,7 @@ int32_t list_chosen(int32_t id)
     require_screen();
     object *list = find_list(id);
     if (list->multi_mark)
-        fatal_format("object id %d is a multi-mark list", id);
+        win_fatal_format("object id %d is a multi-mark list", id);
     return list->selected_line;
 }
 
