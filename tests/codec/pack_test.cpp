@@ -417,14 +417,13 @@ TEST(PackFile, PacksAFileAndFailsCleanly)
 }
 
 #ifndef _WIN32
-// A write that fails part way (the file size limit of a child process): -2, and the
-// partial output file is removed.
-TEST(PackFile, FailingWriteRemovesTheOutput)
+// Runs pack_file in a child process whose files may not grow past 50,000 bytes, so that
+// its write fails part way. True when it returned CODEC_ERR_WRITE.
+static bool pack_file_fails_to_write(const std::string &in, const std::string &out)
 {
-    const std::string in = scratch_path("pack_limit_in"), out = scratch_path("pack_limit_out");
-    ASSERT_TRUE(write_file(in, random_data(200000, 12)));
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0)
+        return false;
     if (child == 0) {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {50000, 50000};
@@ -432,9 +431,17 @@ TEST(PackFile, FailingWriteRemovesTheOutput)
         _exit(pack_file(in.c_str(), out.c_str()) == CODEC_ERR_WRITE ? 0 : 1);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A write that fails part way: -2, and the partial output file is removed.
+TEST(PackFile, FailingWriteRemovesTheOutput)
+{
+    const std::string in = scratch_path("pack_limit_in"), out = scratch_path("pack_limit_out");
+    ASSERT_TRUE(write_file(in, random_data(200000, 12)));
+    EXPECT_TRUE(pack_file_fails_to_write(in, out));
     EXPECT_FALSE(file_exists(out));
+    EXPECT_FALSE(file_exists(out + ".partial"));
     remove(in.c_str());
 }
 
@@ -445,17 +452,7 @@ TEST(PackFile, FailingWriteKeepsAnExistingOutput)
     ASSERT_TRUE(write_file(in, random_data(200000, 13)));
     const Bytes kept = text_data(3000);
     ASSERT_TRUE(write_file(out, kept));
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {50000, 50000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(pack_file(in.c_str(), out.c_str()) == CODEC_ERR_WRITE ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(pack_file_fails_to_write(in, out));
     Bytes got;
     ASSERT_TRUE(read_file(out, &got));
     EXPECT_EQ(got, kept);
