@@ -37,11 +37,33 @@ bool window_ready(void *)
     return main_window && IsWindowVisible(main_window) && painted;
 }
 
+// Keyboard events sent with SendInput, and keyboard messages the window thread has taken
+// from its queue: once the two agree, every key sent has been through the pump.
+volatile LONG keyboard_sent, keyboard_taken;
+HHOOK taken_hook;
+
+LRESULT CALLBACK count_taken(int code, WPARAM removed, LPARAM message)
+{
+    const MSG *m = (const MSG *)message;
+    if (code == HC_ACTION && removed == PM_REMOVE &&
+        (m->message == WM_KEYDOWN || m->message == WM_KEYUP || m->message == WM_SYSKEYDOWN ||
+         m->message == WM_SYSKEYUP))
+        InterlockedIncrement(&keyboard_taken);
+    return CallNextHookEx(taken_hook, code, removed, message);
+}
+
+bool keyboard_all_taken(void *)
+{
+    return keyboard_taken >= keyboard_sent;
+}
+
 DWORD WINAPI driver_thread(void *p)
 {
     drive_start start = *(drive_start *)p;
     free(p);
     probe_wait_until(window_ready, nullptr, 10000);
+    taken_hook = SetWindowsHookExA(WH_GETMESSAGE, count_taken, nullptr,
+                                   GetWindowThreadProcessId(main_window, nullptr));
     probe_settle();
     start.drive(start.user);
     return 0;
@@ -49,7 +71,7 @@ DWORD WINAPI driver_thread(void *p)
 
 void send(INPUT *in)
 {
-    SendInput(1, in, sizeof *in);
+    probe_send_inputs(in, 1);
     Sleep(5);
 }
 
@@ -126,6 +148,21 @@ void probe_settle(void)
     DWORD_PTR result;
     SendMessageTimeoutA(main_window, WM_NULL, 0, 0, SMTO_BLOCK, 2000, &result);
     Sleep(50);
+}
+
+void probe_send_inputs(INPUT *inputs, UINT count)
+{
+    LONG keys = 0;
+    for (UINT i = 0; i < count; i++)
+        keys += inputs[i].type == INPUT_KEYBOARD;
+    InterlockedExchangeAdd(&keyboard_sent, keys);
+    SendInput(count, inputs, sizeof *inputs);
+}
+
+bool probe_wait_keys_taken(int timeout_ms)
+{
+    // Without the hook nothing is counted: then only the caller's own wait stands.
+    return !taken_hook || probe_wait_until(keyboard_all_taken, nullptr, timeout_ms);
 }
 
 void probe_key(WORD virtual_key, bool up)

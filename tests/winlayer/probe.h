@@ -40,7 +40,12 @@ bool probe_wait_until(bool (*ready)(void *user), void *user, int timeout_ms);
 // Waits until every change is painted and the application waits for input again.
 void probe_settle(void);
 
-// Real input through the system's input queue (SendInput), to the focused window.
+// Real input through the system's input queue (SendInput), to the focused window. Every
+// keyboard event goes through probe_send_inputs, which counts them.
+void probe_send_inputs(INPUT *inputs, UINT count);
+// Waits until the window thread has taken every keyboard event sent so far from its
+// queue (and so handled the characters they made). False after timeout_ms.
+bool probe_wait_keys_taken(int timeout_ms);
 void probe_key(WORD virtual_key, bool up);
 void probe_tap(WORD virtual_key);  // down and up
 // Holds the modifiers (VK_SHIFT, VK_CONTROL, VK_MENU; 0 ends the list), taps the key,

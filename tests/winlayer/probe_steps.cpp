@@ -139,6 +139,10 @@ void probe_while_busy(void (*act)(void))
 
 void probe_drain_input(void)
 {
+    // The pointer's move alone is not enough: under Wine it may be handled before the
+    // last keys of a long burst.
+    if (!probe_wait_keys_taken(SETTLE_TIMEOUT_MS))
+        probe_report("keys sent but not taken by the window thread");
     parked_x = parked_x == 1 ? 2 : 1;
     probe_mouse_move(parked_x, 1);
     if (!probe_wait_until(pointer_at, (void *)(intptr_t)parked_x, SETTLE_TIMEOUT_MS))
@@ -179,7 +183,7 @@ void probe_burst(const char *ascii)
             k.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
         }
     }
-    SendInput((UINT)(2 * n), in, sizeof *in);
+    probe_send_inputs(in, (UINT)(2 * n));
     free(in);
 }
 

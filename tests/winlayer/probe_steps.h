@@ -37,8 +37,9 @@ void run_steps(const probe_step *steps, int count, void (*after_step)(void));
 void probe_while_busy(void (*act)(void));
 
 // For the driver: waits until the window thread has handled every input sent so far.
-// It moves the pointer to the client area's top left corner (1, 1 or 2, 1 in turn, where
-// no object stands) and waits for the move to arrive; input is handled in order.
+// It waits until every key sent has been taken from the window thread's queue, then
+// moves the pointer to the client area's top left corner (1, 1 or 2, 1 in turn, where no
+// object stands) and waits for the move to arrive.
 void probe_drain_input(void);
 
 // For the driver: waits until the application thread waits for input again with no
