@@ -9,6 +9,12 @@ ctest_args=(--output-on-failure -j2 --timeout 300)
 # is built with -fno-sanitize-recover=all). AddressSanitizer's defaults include leak checks.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
+# Under Wine, a test's process very rarely crashes while it exits, after its test has
+# passed (seen once in about two thousand test runs: the wine loader itself ended with a
+# segmentation fault). A failed Windows test runs once more; one that fails again fails
+# the run, and ctest's output shows every try.
+declare -A extra_args=([win32]="--repeat until-pass:2")
+
 declare -A summary
 failed=0
 run_tree() {
@@ -16,7 +22,7 @@ run_tree() {
     local log
     log=$(mktemp) || return 1
     echo "==== $tree"
-    (cd "build/$tree" && "$@" ctest "${ctest_args[@]}") 2>&1 | tee "$log"
+    (cd "build/$tree" && "$@" ctest "${ctest_args[@]}" ${extra_args[$tree]:-}) 2>&1 | tee "$log"
     local rc=${PIPESTATUS[0]}
     local line
     line=$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1)
