@@ -255,18 +255,6 @@ int32_t next_input(void)
 
 namespace {
 
-bool takes_focus(const object *o)
-{
-    return o->kind != OBJ_TEXT && o->kind != OBJ_BITMAP && !o->hidden;
-}
-
-void set_focus(screen *s, object *o)
-{
-    EnterCriticalSection(&screen_lock);
-    s->focus = o;
-    LeaveCriticalSection(&screen_lock);
-}
-
 // The object that has the focus, moving the screen's focus on from an object that cannot
 // take it. None when no object can (every focusable one hidden, say).
 object *find_focus(screen *s)

@@ -65,26 +65,12 @@ void cursor_up(object *list, int32_t n)
     mark_object_dirty(list);
 }
 
-void scroll_up(object *list, int32_t n)
+// Shows the lines from top on (as far as the lines go), keeping the cursor in view.
+void scroll_to(object *list, int32_t top)
 {
-    int32_t top = at_least_1(list->top_line - n);
-    if (top == list->top_line)
-        return;
-    EnterCriticalSection(&screen_lock);
-    list->top_line = top;
-    // The cursor stays in view: it moves up with the window's last row.
-    if (list->cursor_line > top + list->rows - 1)
-        list->cursor_line = top + list->rows - 1;
-    LeaveCriticalSection(&screen_lock);
-    mark_object_dirty(list);
-}
-
-void scroll_down(object *list, int32_t n)
-{
-    int32_t count = line_count(list);
-    int32_t top = list->top_line + n;
-    if (top + list->rows - 1 > count)
-        top = count - list->rows + 1;
+    int32_t last_top = line_count(list) - list->rows + 1;
+    if (top > last_top)
+        top = last_top;
     top = at_least_1(top);
     if (top == list->top_line)
         return;
@@ -92,8 +78,20 @@ void scroll_down(object *list, int32_t n)
     list->top_line = top;
     if (list->cursor_line < top)
         list->cursor_line = top;
+    if (list->cursor_line > top + list->rows - 1)
+        list->cursor_line = top + list->rows - 1;
     LeaveCriticalSection(&screen_lock);
     mark_object_dirty(list);
+}
+
+void scroll_up(object *list, int32_t n)
+{
+    scroll_to(list, list->top_line - n);
+}
+
+void scroll_down(object *list, int32_t n)
+{
+    scroll_to(list, list->top_line + n);
 }
 
 void cursor_home(object *list)
@@ -429,19 +427,6 @@ void drag_thumb(object *list, int32_t x, int32_t y)
     int32_t span = t.track_length - t.length;
     if (span < 1)
         span = 1;
-    int32_t top = (int32_t)((int64_t)(count - list->rows) * (y - list->drag_y) / span) +
-                  list->drag_top_line;
-    if (top > count - list->rows + 1)
-        top = count - list->rows + 1;
-    top = at_least_1(top);
-    if (top == list->top_line)
-        return;
-    EnterCriticalSection(&screen_lock);
-    list->top_line = top;
-    if (list->cursor_line < top)
-        list->cursor_line = top;
-    if (list->cursor_line > top + list->rows - 1)
-        list->cursor_line = top + list->rows - 1;
-    LeaveCriticalSection(&screen_lock);
-    mark_object_dirty(list);
+    scroll_to(list, (int32_t)((int64_t)(count - list->rows) * (y - list->drag_y) / span) +
+                        list->drag_top_line);
 }

@@ -109,6 +109,18 @@ void win_fatal_format(const char *format, ...)
     win_fatal_error(text);
 }
 
+bool takes_focus(const object *o)
+{
+    return is_focusable(o->kind) && !o->hidden;
+}
+
+void set_focus(screen *s, object *o)
+{
+    EnterCriticalSection(&screen_lock);
+    s->focus = o;
+    LeaveCriticalSection(&screen_lock);
+}
+
 object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
                   int32_t id)
 {

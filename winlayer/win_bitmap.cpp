@@ -95,14 +95,7 @@ void create_bitmap(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const c
 {
     current_call = "create_bitmap()";
     require_screen();
-    object o = {};
-    o.kind = OBJ_BITMAP;
-    o.x = x;
-    o.y = y;
-    o.x_size = x_size;
-    o.y_size = y_size;
-    o.id = id;
-    o.font = current_font;
+    object o = new_object(OBJ_BITMAP, x, y, x_size, y_size, id);
     check_geometry(&o, 1, 1);
     check_id(id);
     check_collision(&o);

@@ -134,6 +134,10 @@ int32_t text_width_of(const char *text, int32_t length, const font_spec *font);
 void update_scroll_x(object *edit);
 void get_work_area(int32_t *left, int32_t *top, int32_t *width, int32_t *height);
 void free_objects(object *first, int32_t count);
+// Whether the object can have the keyboard focus now (a kind that takes it, not hidden),
+// and the screen's focus changed under the screen lock.
+bool takes_focus(const object *o);
+void set_focus(screen *s, object *o);
 // A record of the kind with the arguments' geometry and id and the current font.
 object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
                   int32_t id);

@@ -55,18 +55,6 @@ int32_t read_line(object *list, int32_t line, char *buffer, const char *failure)
     return copied;
 }
 
-bool takes_focus(const object *o)
-{
-    return o->kind != OBJ_TEXT && o->kind != OBJ_BITMAP && !o->hidden;
-}
-
-void set_focus(screen *s, object *o)
-{
-    EnterCriticalSection(&screen_lock);
-    s->focus = o;
-    LeaveCriticalSection(&screen_lock);
-}
-
 void set_hidden(object *o, uint8_t hidden)
 {
     EnterCriticalSection(&screen_lock);

@@ -14,15 +14,6 @@ const char clicked[] = "event 11 200 0 0 0 0 0";
 // After each step the system caret stands where the field's caret column is.
 const char caret[] = "system caret at the caret column";
 
-void expect_run(const char *scenario, lines expected)
-{
-    int status = 0;
-    lines report = run_probe(scenario, "", &status);
-    expected.push_back("done");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(report, expected);
-}
-
 TEST(Edit, OneChangeEventPerChangingKeyAndNoneForACaretMove)
 {
     // A field of 8 characters, alone on its screen.

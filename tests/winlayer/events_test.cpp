@@ -8,15 +8,6 @@ namespace {
 
 typedef std::vector<std::string> lines;
 
-void expect_run(const char *scenario, lines expected)
-{
-    int status = 0;
-    lines report = run_probe(scenario, "", &status);
-    expected.push_back("done");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(report, expected);
-}
-
 TEST(Events, FocusMovesHotkeysCommandsAndClicks)
 {
     // Field 200, buttons 400 "&OK" and 401 "Sa&ve", in that order, after a label.

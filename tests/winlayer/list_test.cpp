@@ -12,15 +12,6 @@ namespace {
 
 typedef std::vector<std::string> lines;
 
-void expect_run(const char *scenario, lines expected)
-{
-    int status = 0;
-    lines report = run_probe(scenario, "", &status);
-    expected.push_back("done");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(report, expected);
-}
-
 // The lines of one step, from its "step" line up to the next one.
 lines step_lines(const lines &report, const std::string &step)
 {

@@ -8,15 +8,6 @@ namespace {
 
 typedef std::vector<std::string> lines;
 
-void expect_run(const char *scenario, lines expected)
-{
-    int status = 0;
-    lines report = run_probe(scenario, "", &status);
-    expected.push_back("done");
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(report, expected);
-}
-
 TEST(Objects, CheckBoxesToggleBySpaceAndByClick)
 {
     // Boxes 10 and 11, then button 12; "pixel tick" is the tick's lowest point in box 10.

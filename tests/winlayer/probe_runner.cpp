@@ -1,6 +1,8 @@
 // Starting the probe, finding its windows and reading what it reported.
 #include "probe_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <stdio.h>
 
 #include "text_file.h"
@@ -142,6 +144,15 @@ std::vector<std::string> run_probe(const std::string &scenario, const std::strin
     DeleteFileA(run.report_path.c_str());
     DeleteFileA(run.log_path.c_str());
     return lines;
+}
+
+void expect_run(const char *scenario, std::vector<std::string> expected)
+{
+    int status = 0;
+    std::vector<std::string> report = run_probe(scenario, "", &status);
+    expected.push_back("done");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(report, expected);
 }
 
 std::vector<std::string> probe_report_lines(const probe_run &run)

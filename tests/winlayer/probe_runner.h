@@ -36,6 +36,10 @@ std::vector<std::string> run_probe(const std::string &scenario,
                                    const std::string &arguments = "", int *exit_status = nullptr,
                                    const std::vector<std::string> &environment = {});
 
+// Runs the scenario with no arguments and expects exit status 0 and exactly the
+// expected report lines, then the probe's closing "done" (a gtest check).
+void expect_run(const char *scenario, std::vector<std::string> expected);
+
 // The report's lines (without line ends) and the log's text so far.
 std::vector<std::string> probe_report_lines(const probe_run &run);
 std::string probe_log(const probe_run &run);
