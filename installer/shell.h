@@ -1,8 +1,8 @@
 // Shell folders and shortcuts: where the desktop and the start menu's programs live,
-// shell link files pointing to a program, and clean absolute paths for their targets.
+// and shell link files pointing to a program (their paths in pathname.h).
 #pragma once
 
-#include <stddef.h>
+#include "pathname.h"
 
 enum {
     SHELL_PATH_MAX = 260,          // bytes of a path, terminator included
@@ -19,9 +19,3 @@ int read_shell_folder(const char *name, char *buffer);
 // working directory. An existing file is overwritten. Returns 0, or -1 after logging
 // the step that failed.
 int create_shortcut(const char *link_path, const char *target_path);
-
-// Makes path absolute against the base directory and normalises it: slashes for
-// backslashes, single slashes, "." and ".." (and "...", two levels) components
-// resolved. Returns 0 with the result in output, or -1 when it does not fit in size
-// bytes.
-int expand_pathname(const char *base, const char *path, char *output, size_t size);

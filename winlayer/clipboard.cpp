@@ -58,40 +58,23 @@ int clipboard_get(char *buffer, int32_t size, unsigned format)
     return CloseClipboard() ? 0 : -1;
 }
 
-void copy_field(object *f)
+void copy_field(const edit_text *t)
 {
-    char *text = (char *)malloc((size_t)f->text_length + 1);
+    char *text = (char *)malloc((size_t)t->text_length + 1);
     if (!text)
         return;
-    memcpy(text, f->buffer, (size_t)f->text_length);
-    text[f->text_length] = 0;
+    memcpy(text, t->buffer, (size_t)t->text_length);
+    text[t->text_length] = 0;
     clipboard_put(text, CF_OEMTEXT);
     free(text);
 }
 
-void paste_field(object *f)
+void paste_field(edit_text *t)
 {
-    char *text = (char *)malloc((size_t)f->length + 1);
+    char *text = (char *)malloc((size_t)t->length + 1);
     if (!text)
         return;
-    if (clipboard_get(text, f->length + 1, CF_OEMTEXT) != 0) {
-        free(text);
-        return;
-    }
-    int32_t n = (int32_t)strlen(text);
-    if (f->text_length + n > f->length)
-        n = f->length - f->text_length;  // what does not fit is cut off at the end
-    for (int32_t i = 0; i < n; i++)
-        if ((unsigned char)text[i] < 32 || text[i] == 127)
-            text[i] = '?';
-    if (f->cursor_col > f->text_length)
-        f->cursor_col = f->text_length;
-    // A paste always inserts; the caret stays before the pasted text.
-    memmove(f->buffer + f->cursor_col + n, f->buffer + f->cursor_col,
-            (size_t)(f->text_length - f->cursor_col));
-    memcpy(f->buffer + f->cursor_col, text, (size_t)n);
-    f->text_length += n;
-    // Also when nothing fitted: the application hears of every paste.
-    f->changed = 1;
+    if (clipboard_get(text, t->length + 1, CF_OEMTEXT) == 0)
+        paste_text(t, text);
     free(text);
 }

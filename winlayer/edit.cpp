@@ -1,5 +1,5 @@
-// What the focusable objects do with keys and clicks: the edit field's loop and editing
-// steps, the button and check box loops, focus changes, clicks, the pressed look of a
+// What the focusable objects do with keys and clicks: the edit field's loop and its
+// keys, the button and check box loops, focus changes, clicks, the pressed look of a
 // button and the system caret.
 #include <string.h>
 
@@ -15,178 +15,82 @@ namespace {
 int caret_wanted;
 int32_t caret_x, caret_y, caret_wanted_height;
 
-void drop_trailing_blanks(object *f)
+}  // namespace
+
+namespace {
+
+// The field's editing state as the steps see it, and back into the field.
+edit_text text_of(const object *f)
 {
-    while (f->text_length > 0 && f->buffer[f->text_length - 1] == ' ')
-        f->text_length--;
+    edit_text t = {};
+    t.length = f->length;
+    t.text_length = f->text_length;
+    t.buffer = f->buffer;
+    t.cursor_col = f->cursor_col;
+    t.insert_mode = f->insert_mode;
+    t.changed = f->changed;
+    return t;
 }
 
-void caret_left(object *f)
+void store_text(object *f, const edit_text *t)
 {
-    if (f->cursor_col > 0)
-        f->cursor_col--;
-}
-
-// The caret travels over the empty columns too, up to one past the last cell.
-void caret_right(object *f)
-{
-    if (f->cursor_col < f->length)
-        f->cursor_col++;
+    f->text_length = t->text_length;
+    f->cursor_col = t->cursor_col;
+    f->insert_mode = t->insert_mode;
+    f->changed = t->changed;
 }
 
 }  // namespace
 
-bool is_word_char(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c >= 0x80;
-}
-
-void insert_char(object *f, int32_t c)
-{
-    if (c < 32 || c == 127 || c > 255)
-        return;
-    if (f->cursor_col >= f->length)
-        return;  // the caret stands after the last cell
-    if (f->insert_mode) {
-        if (f->text_length >= f->length)
-            return;  // full
-        if (f->cursor_col < f->text_length) {
-            memmove(f->buffer + f->cursor_col + 1, f->buffer + f->cursor_col,
-                    (size_t)(f->text_length - f->cursor_col));
-            f->buffer[f->cursor_col] = ' ';
-            f->text_length++;
-            f->changed = 1;
-        }
-    }
-    // A blank typed at or after the end of the text only moves the caret.
-    if (!(c == ' ' && f->cursor_col >= f->text_length)) {
-        if (f->cursor_col >= f->text_length) {
-            // Typing past the end pads the gap with blanks.
-            memset(f->buffer + f->text_length, ' ', (size_t)(f->cursor_col - f->text_length));
-            f->text_length = f->cursor_col + 1;
-        }
-        f->buffer[f->cursor_col] = (char)c;
-        drop_trailing_blanks(f);
-        f->changed = 1;
-    }
-    caret_right(f);
-}
-
-void delete_char(object *f)
-{
-    if (f->cursor_col >= f->text_length)
-        return;
-    memmove(f->buffer + f->cursor_col, f->buffer + f->cursor_col + 1,
-            (size_t)(f->text_length - f->cursor_col - 1));
-    f->text_length--;
-    drop_trailing_blanks(f);
-    f->changed = 1;
-}
-
-void backspace(object *f)
-{
-    if (f->cursor_col == 0)
-        return;
-    f->cursor_col--;
-    delete_char(f);
-}
-
-void delete_word(object *f)
-{
-    if (f->cursor_col >= f->text_length)
-        return;
-    unsigned char c = (unsigned char)f->buffer[f->cursor_col];
-    if (c == ' ') {
-        while (f->cursor_col < f->text_length && f->buffer[f->cursor_col] == ' ')
-            delete_char(f);
-    } else if (is_word_char(c)) {
-        while (f->cursor_col < f->text_length &&
-               is_word_char((unsigned char)f->buffer[f->cursor_col]))
-            delete_char(f);
-    } else {
-        delete_char(f);
-    }
-}
-
-void word_left(object *f)
-{
-    if (f->text_length == 0)
-        return;
-    if (f->cursor_col > f->text_length) {
-        f->cursor_col = f->text_length;
-        return;
-    }
-    int32_t i = f->cursor_col - 1;
-    while (i >= 0 && !is_word_char((unsigned char)f->buffer[i]))
-        i--;
-    if (i < 0)
-        return;  // no word before the caret
-    while (i > 0 && is_word_char((unsigned char)f->buffer[i - 1]))
-        i--;
-    f->cursor_col = i;
-}
-
-void word_right(object *f)
-{
-    if (f->cursor_col >= f->text_length)
-        return;
-    int32_t i = f->cursor_col;
-    while (i < f->text_length && is_word_char((unsigned char)f->buffer[i]))
-        i++;
-    while (i < f->text_length && !is_word_char((unsigned char)f->buffer[i]))
-        i++;
-    // A text that fills the whole field with no further word leaves the caret.
-    if (i != f->length)
-        f->cursor_col = i;
-}
-
 bool edit_key(object *f, int32_t code)
 {
+    edit_text t = text_of(f);
     if (code >= 32 && code <= 255) {
-        insert_char(f, code);
+        insert_char(&t, code);
+        store_text(f, &t);
         return true;
     }
     switch (code) {
     case KEY_LEFT:
-        caret_left(f);
+        caret_left(&t);
         break;
     case KEY_RIGHT:
-        caret_right(f);
+        caret_right(&t);
         break;
     case KEY_HOME:
-        f->cursor_col = 0;
+        t.cursor_col = 0;
         break;
     case KEY_END:
-        f->cursor_col = f->text_length;
+        t.cursor_col = t.text_length;
         break;
     case KEY_CONTROL_LEFT:
-        word_left(f);
+        word_left(&t);
         break;
     case KEY_CONTROL_RIGHT:
-        word_right(f);
+        word_right(&t);
         break;
     case KEY_DELETE:
-        delete_char(f);
+        delete_char(&t);
         break;
     case KEY_BACKSPACE:
-        backspace(f);
+        backspace(&t);
         break;
     case KEY_CONTROL_T:
-        delete_word(f);
+        delete_word(&t);
         break;
     case KEY_INSERT:
-        f->insert_mode = !f->insert_mode;
+        t.insert_mode = !t.insert_mode;
         break;
     case KEY_CONTROL_C:
-        copy_field(f);
+        copy_field(&t);
         break;
     case KEY_CONTROL_V:
-        paste_field(f);
+        paste_field(&t);
         break;
     default:
         return false;
     }
+    store_text(f, &t);
     return true;
 }
 

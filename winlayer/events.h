@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "edit_steps.h"
 #include "win_internal.h"
 
 // Key codes that the event side reacts to, as the window thread queues them.
@@ -99,15 +100,8 @@ int32_t list_loop(object *list);
 int32_t list_click(object *list, int32_t x, int32_t y);
 void drag_thumb(object *list, int32_t x, int32_t y);
 
-// Editing steps on a field; they set `changed` when the text changes. edit_key applies
-// one code and returns false for a code that the field does not take.
-bool is_word_char(unsigned char c);
-void insert_char(object *field, int32_t c);
-void delete_char(object *field);
-void backspace(object *field);
-void delete_word(object *field);
-void word_left(object *field);
-void word_right(object *field);
+// Applies one key code to an edit field with the editing steps (edit_steps.h), the
+// copy and the paste; false for a code that the field does not take.
 bool edit_key(object *field, int32_t code);
 
 // The system caret, under screen_lock.
@@ -121,5 +115,5 @@ void hide_caret(void);
 // The clipboard, in a text format such as CF_OEMTEXT. 0, or -1 on any failure.
 int clipboard_put(const char *text, unsigned format);
 int clipboard_get(char *buffer, int32_t size, unsigned format);
-void copy_field(object *field);
-void paste_field(object *field);
+void copy_field(const edit_text *field);
+void paste_field(edit_text *field);

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "command_line.h"
 #include "events.h"
 #include "log.h"
 #include "win_internal.h"

@@ -51,11 +51,5 @@ void post_window_retrying(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 // queued but dispatched (so that it becomes a character or a system action).
 int32_t translate_key(UINT virtual_key, int shift, int control, int alt);
 
-// Splits a command line into words: blanks and tabs separate them, a word that starts
-// with a double quote runs to the next one. Stores up to `room` copies made with
-// malloc in words[] (a copy that cannot be made stays null); words may be null to
-// count. Returns the number of words.
-int32_t split_command_line(const char *line, char **words, int32_t room);
-
 // The window's first title: the file name of path, cut at its first dot.
 void first_title_from_path(const char *path, char *title, int32_t size);

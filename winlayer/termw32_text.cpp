@@ -1,8 +1,5 @@
-// The window thread's pure helpers: key translation, command-line words, first title.
+// The window thread's pure helpers: key translation and the first title.
 #include "termw32.h"
-
-#include <stdlib.h>
-#include <string.h>
 
 namespace {
 
@@ -33,11 +30,6 @@ const key_row key_table[] = {
     {VK_F12, -134, -136, -138, -140},
 };
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 }  // namespace
 
 int32_t translate_key(UINT key, int shift, int control, int alt)
@@ -62,44 +54,6 @@ int32_t translate_key(UINT key, int shift, int control, int alt)
     if (alt && row.alt)
         return row.alt;
     return row.plain;
-}
-
-int32_t split_command_line(const char *line, char **words, int32_t room)
-{
-    int32_t count = 0;
-    const char *p = line ? line : "";
-    for (;;) {
-        while (is_blank(*p))
-            p++;
-        if (*p == 0)
-            return count;
-        const char *start;
-        size_t length;
-        if (*p == '"') {
-            // There is no escape: a quoted word ends at the next quote, and what
-            // follows the closing quote starts the next word.
-            start = ++p;
-            while (*p && *p != '"')
-                p++;
-            length = (size_t)(p - start);
-            if (*p == '"')
-                p++;
-        } else {
-            start = p;
-            while (*p && !is_blank(*p))
-                p++;
-            length = (size_t)(p - start);
-        }
-        if (words && count < room) {
-            char *copy = (char *)malloc(length + 1);
-            if (copy) {
-                memcpy(copy, start, length);
-                copy[length] = 0;
-            }
-            words[count] = copy;
-        }
-        count++;
-    }
 }
 
 void first_title_from_path(const char *path, char *title, int32_t size)

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include "command_line.h"
 #include "termw32.h"
 #include "win_internal.h"
 

@@ -1,0 +1,18 @@
+// Paths without the system: expansion to a clean absolute path, and the forms of a
+// shell link's target and working directory.
+#pragma once
+
+#include <stddef.h>
+
+// Makes path absolute against the base directory and normalises it: slashes for
+// backslashes, single slashes, "." and ".." (and "...", two levels) components
+// resolved. Returns 0 with the result in output, or -1 when it does not fit in size
+// bytes.
+int expand_pathname(const char *base, const char *path, char *output, size_t size);
+
+// A link's target as links hold it: upper case (a to z only) and backslashes.
+void to_link_form(char *path);
+// The folder of a link's target: cut at its last backslash (not one in the first
+// place), with a backslash added when none is left, so that C: becomes C:\. out has
+// room for the target and one byte more.
+void working_directory_of(const char *target, char *out);
