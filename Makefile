@@ -1,7 +1,8 @@
-# Front end over CMake. Three build trees:
+# Front end over CMake. Three build trees, and a fourth for fuzzing:
 #   build/host       native g++, portable parts, fast tests, benchmarks
 #   build/host-asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   build/win32      32-bit Windows exes (mingw-w64), tests run under Wine
+#   build/fuzz       clang, the libFuzzer targets of fuzz/ over the portable parts
 # `make test`, `make run`, `make screenshots`, `make bench` and `make fuzz` first install
 # whatever is missing (scripts/deps.sh).
 
@@ -23,7 +24,8 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run screenshots gallery bench fuzz clean $(addprefix build-,$(TREES))
+.PHONY: all deps build test run screenshots gallery bench fuzz build-fuzz clean \
+	$(addprefix build-,$(TREES))
 
 all: build
 
@@ -46,8 +48,9 @@ $(addprefix build-,$(TREES)): build-%:
 		{ cat build/$*.configure.log; exit 1; }
 	@$(CMAKE) --build build/$*
 
+# The fuzz tree builds beside the three others; its tests are the fuzz targets' short runs.
 test: deps
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory -j4 -O $(addprefix build-,$(TREES)) build-fuzz
 	@scripts/run-tests.sh
 
 # With a display, setup.exe runs there; without one, scripts/run-setup.sh gives it a
@@ -76,17 +79,22 @@ bench: deps
 	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
 		--corpus build/bench-corpus.bin
 
-# Fuzzing with clang's libFuzzer: the targets are built by CMake in build/fuzz from the
-# codec library, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and
-# what earlier runs found (build/fuzz/corpus/TARGET, kept between runs).
+# Fuzzing with clang's libFuzzer: every fuzz/NAME_fuzz.cpp is a target, built by CMake in
+# build/fuzz, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and what
+# earlier runs found (build/fuzz/corpus/TARGET, kept between runs). `make test` runs each
+# for a few seconds from its seeds alone (fuzz/run-target.sh).
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := unpack_fuzz roundtrip_fuzz differential_fuzz
-fuzz: deps
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
+build-fuzz:
 	@mkdir -p build
+	@echo "==== building build/fuzz"
 	@$(CMAKE) -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCHAT_FUZZ=ON \
 		>build/fuzz.configure.log 2>&1 || { cat build/fuzz.configure.log; exit 1; }
 	@$(CMAKE) --build build/fuzz --target $(FUZZ_TARGETS)
+
+fuzz: deps
+	@$(MAKE) --no-print-directory build-fuzz
 	@for t in $(FUZZ_TARGETS); do \
 		echo "==== $$t"; \
 		mkdir -p build/fuzz/corpus/$$t; \

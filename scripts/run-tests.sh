@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs ctest in the three build trees, every one even when an earlier one fails, then
-# prints one summary line per tree. Exits non-zero if any tree had a failure.
+# Runs ctest in the three build trees and the fuzz targets' tests in the fuzz tree,
+# every one even when an earlier one fails, then prints one summary line per tree.
+# Exits non-zero if any tree had a failure.
 set -u
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,9 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # segmentation fault). A failed Windows test runs once more; one that fails again fails
 # the run, and ctest's output shows every try.
 declare -A extra_args=([win32]="--repeat until-pass:2")
+# The fuzz tree configures every test of the project but builds only the fuzz targets;
+# their tests carry the label fuzz.
+extra_args[fuzz]="-L fuzz"
 
 declare -A summary
 failed=0
@@ -35,9 +39,10 @@ run_tree host
 run_tree host-asan
 # One private display for all the Windows tests: they share it and the prefix's wineserver.
 run_tree win32 "$PWD/scripts/with-display.sh" --prefix="$PWD/build/win32/wineprefix"
+run_tree fuzz
 
 echo "==== summary"
-for tree in host host-asan win32; do
+for tree in host host-asan win32 fuzz; do
     printf '%-10s %s\n' "$tree" "${summary[$tree]}"
 done
 exit $failed

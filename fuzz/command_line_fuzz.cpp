@@ -1,0 +1,140 @@
+// Fuzz target: a command line split into words and the words read as options, the way
+// the program meets them. The line and every word are heap copies of exactly their size,
+// so a read past a terminator is caught. Checked: both passes of the split agree, the
+// words are disjoint pieces of the line in order, no byte is lost or made up, and the
+// option's value is the tail of an option word and judged as the nickname rule says.
+#include <assert.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include "command_line.h"
+#include "nickname.h"
+
+namespace {
+
+const int32_t MAX_WORDS = 64;
+
+bool separator(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The nickname rule, stated independently of the code under test.
+int32_t expected_refusal(const char *nickname)
+{
+    size_t n = strlen(nickname);
+    if (n == 0)
+        return NICKNAME_EMPTY;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)nickname[i];
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '-' || c == '_';
+        if (!ok)
+            return NICKNAME_OTHER_CHARACTER;
+    }
+    return n <= NICKNAME_MAX ? NICKNAME_ACCEPTED : NICKNAME_OTHER_CHARACTER;
+}
+
+// Each word occurs in the line after the one before; every byte other than a blank,
+// a tab or a quote is in exactly one word, and blanks, tabs and quotes appear in
+// words no more often than in the line.
+void check_words(const char *line, char **words, int32_t count)
+{
+    size_t in_line[256] = {}, in_words[256] = {};
+    for (const char *p = line; *p; p++)
+        in_line[(unsigned char)*p]++;
+    const char *from = line;
+    for (int32_t i = 0; i < count; i++) {
+        const char *w = words[i];
+        assert(w);
+        const char *at = strstr(from, w);
+        assert(at);
+        size_t n = strlen(w);
+        from = at + n;
+        bool has_separator = false, has_quote = false, has_other = false;
+        for (size_t k = 0; k < n; k++) {
+            in_words[(unsigned char)w[k]]++;
+            has_separator |= separator(w[k]);
+            has_quote |= w[k] == '"';
+            has_other |= !separator(w[k]);
+        }
+        // A word with a blank in it was quoted: it begins after a quote and holds none.
+        // (A word of blanks alone may also match earlier, among the separators.)
+        assert(!(has_separator && has_quote));
+        if (has_separator && has_other)
+            assert(at > line && at[-1] == '"');
+        // Only a quoted word can be empty.
+        if (n == 0)
+            assert(strchr(line, '"'));
+    }
+    for (int c = 1; c < 256; c++) {
+        if (separator((char)c) || c == '"')
+            assert(in_words[c] <= in_line[c]);
+        else
+            assert(in_words[c] == in_line[c]);
+    }
+}
+
+// The option parser over argv as start-up builds it: argv[0] the program, the words
+// after it. `missing` has a bit for each word whose copy could not be made.
+void check_options(char **words, int32_t count, uint8_t missing)
+{
+    char *argv[MAX_WORDS + 1];
+    char program[] = "C:\\setup.exe";
+    argv[0] = program;
+    for (int32_t i = 0; i < count; i++)
+        argv[i + 1] = i < 8 && (missing >> i & 1) ? nullptr : words[i];
+    const char *value = nickname_option(count + 1, argv);
+    int32_t first = -1;
+    for (int32_t i = 1; i <= count && first < 0; i++)
+        if (argv[i] && strncasecmp(argv[i], "/nick=", 6) == 0)
+            first = i;
+    if (first < 0) {
+        assert(!value);
+        return;
+    }
+    assert(value == argv[first] + 6);
+    assert(nickname_refusal(value) == expected_refusal(value));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // Byte 0: which of the first eight words go missing; the rest, up to a NUL, the line.
+    uint8_t missing = data[0];
+    const uint8_t *text = data + 1;
+    size_t n = 0;
+    while (n < size - 1 && text[n] != 0)
+        n++;
+    char *line = (char *)malloc(n + 1);
+    memcpy(line, text, n);
+    line[n] = 0;
+
+    int32_t count = split_command_line(line, nullptr, 0);
+    assert(count >= 0 && (size_t)count <= n);
+    if (count <= MAX_WORDS) {
+        char *words[MAX_WORDS];
+        assert(split_command_line(line, words, count) == count);
+        check_words(line, words, count);
+        check_options(words, count, missing);
+        for (int32_t i = 0; i < count; i++)
+            free(words[i]);
+
+        // With less room, the words beyond it are counted and neither stored nor made.
+        char *few[MAX_WORDS + 1];
+        int32_t room = count / 2;
+        few[room] = (char *)&missing;
+        assert(split_command_line(line, few, room) == count);
+        assert(few[room] == (char *)&missing);
+        for (int32_t i = 0; i < room; i++)
+            free(few[i]);
+    }
+    assert(nickname_refusal(line) == expected_refusal(line));
+    free(line);
+    return 0;
+}

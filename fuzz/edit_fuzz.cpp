@@ -1,0 +1,151 @@
+// Fuzz target: any sequence of keys and pastes on an edit field of any length, its
+// buffer a heap block of exactly that length. Checked after every step: the text fits
+// the field and the caret stands within it; no byte is there that was neither typed nor
+// pasted; caret moves leave the text alone and deletions only take bytes out; a step
+// that changes the text says so, and only a paste leaves a blank at the end.
+#include <assert.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "edit_steps.h"
+
+namespace {
+
+// The operations, one input byte each. TYPE_NEXT types the byte that follows, any
+// value; PASTE takes a count byte and that many bytes; a byte of FIRST_TYPED or more
+// is typed as it is.
+enum {
+    CARET_LEFT,
+    CARET_RIGHT,
+    WORD_LEFT,
+    WORD_RIGHT,
+    DELETE_CHAR,
+    BACKSPACE,
+    DELETE_WORD,
+    TOGGLE_INSERT,
+    PASTE,
+    TYPE_NEXT,
+    FIRST_TYPED,
+};
+
+struct counts {
+    int32_t of[256];  // non-blank bytes of the text
+};
+
+counts count_text(const edit_text *t)
+{
+    counts c = {};
+    for (int32_t i = 0; i < t->text_length; i++)
+        if (t->buffer[i] != ' ')
+            c.of[(unsigned char)t->buffer[i]]++;
+    return c;
+}
+
+std::string text_of(const edit_text *t)
+{
+    return std::string(t->buffer, (size_t)t->text_length);
+}
+
+bool is_subsequence(const std::string &part, const std::string &whole)
+{
+    size_t j = 0;
+    for (size_t i = 0; i < whole.size() && j < part.size(); i++)
+        if (whole[i] == part[j])
+            j++;
+    return j == part.size();
+}
+
+void check_field(const edit_text *t)
+{
+    assert(t->text_length >= 0 && t->text_length <= t->length);
+    assert(t->cursor_col >= 0 && t->cursor_col <= t->length);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    // Bytes 0 and 1: the field's length, 1 to 512; byte 2: insert mode (bit 0).
+    int32_t length = 1 + (data[0] | (data[1] & 1) << 8);
+    edit_text t = {};
+    t.length = length;
+    t.buffer = (char *)malloc((size_t)length);
+    t.insert_mode = data[2] & 1;
+
+    size_t i = 3;
+    while (i < size) {
+        uint8_t op = data[i++];
+        const std::string before = text_of(&t);
+        const counts had = count_text(&t);
+        const int32_t caret = t.cursor_col;
+        counts added = {};  // what this step brings in
+        bool pasted = false;
+        t.changed = 0;
+
+        if (op == PASTE) {
+            size_t n = i < size ? data[i++] : 0;
+            if (n > size - i)
+                n = size - i;
+            // The clipboard's text up to its first NUL, in a block of exactly its size.
+            size_t end = 0;
+            while (end < n && data[i + end] != 0)
+                end++;
+            char *text = (char *)malloc(end + 1);
+            memcpy(text, data + i, end);
+            text[end] = 0;
+            i += n;
+            for (size_t k = 0; k < end; k++) {
+                unsigned char c = (unsigned char)text[k];
+                added.of[c < 32 || c == 127 ? '?' : c]++;
+            }
+            paste_text(&t, text);
+            free(text);
+            pasted = true;
+            // Inserted before the caret (or the end of the text), the caret staying.
+            int32_t room = length - (int32_t)before.size();
+            int32_t n_in = (int32_t)end < room ? (int32_t)end : room;
+            assert(t.text_length == (int32_t)before.size() + n_in);
+            assert(t.cursor_col == (caret < (int32_t)before.size() ? caret : (int32_t)before.size()));
+            assert(t.changed);
+        } else if (op == TYPE_NEXT || op >= FIRST_TYPED) {
+            int32_t c = op == TYPE_NEXT ? (i < size ? data[i++] : 0) : op;
+            added.of[c]++;
+            insert_char(&t, c);
+            if (c < 32 || c == 127 || caret >= length)
+                assert(text_of(&t) == before && t.cursor_col == caret);
+        } else {
+            switch (op) {
+            case CARET_LEFT: caret_left(&t); break;
+            case CARET_RIGHT: caret_right(&t); break;
+            case WORD_LEFT: word_left(&t); break;
+            case WORD_RIGHT: word_right(&t); break;
+            case DELETE_CHAR: delete_char(&t); break;
+            case BACKSPACE: backspace(&t); break;
+            case DELETE_WORD: delete_word(&t); break;
+            case TOGGLE_INSERT: t.insert_mode = !t.insert_mode; break;
+            }
+            const std::string after = text_of(&t);
+            if (op <= WORD_RIGHT || op == TOGGLE_INSERT)
+                assert(after == before);
+            else
+                assert(is_subsequence(after, before));
+        }
+
+        check_field(&t);
+        const std::string after = text_of(&t);
+        const counts has = count_text(&t);
+        for (int c = 0; c < 256; c++)
+            assert(has.of[c] <= had.of[c] + added.of[c]);
+        if (after != before)
+            assert(t.changed);
+        if (after != before && !pasted)
+            assert(after.empty() || after.back() != ' ');
+    }
+    free(t.buffer);
+    return 0;
+}
