@@ -1,13 +1,17 @@
 // Fuzz target: a command line split into words and the words read as options, the way
 // the program meets them. The line and every word are heap copies of exactly their size,
-// so a read past a terminator is caught. Checked: both passes of the split agree, the
-// words are disjoint pieces of the line in order, no byte is lost or made up, and the
-// option's value is the tail of an option word and judged as the nickname rule says.
+// so a read past a terminator is caught. Checked: both passes of the split agree and
+// give the words of the rules (restated here as a model); words beyond the room given
+// are neither stored nor made; the option's value is the tail of the first option word
+// and is judged as the nickname rule says.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+
+#include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "nickname.h"
@@ -37,43 +41,38 @@ int32_t expected_refusal(const char *nickname)
     return n <= NICKNAME_MAX ? NICKNAME_ACCEPTED : NICKNAME_OTHER_CHARACTER;
 }
 
-// Each word occurs in the line after the one before; every byte other than a blank,
-// a tab or a quote is in exactly one word, and blanks, tabs and quotes appear in
-// words no more often than in the line.
+// The splitting rules restated as a scan of one character at a time: blanks and tabs
+// between words; a word that opens with a quote runs to the next quote, which ends it;
+// any other word runs to the next blank or tab, quotes and all.
+std::vector<std::string> model_words(const char *line)
+{
+    std::vector<std::string> words;
+    enum { BETWEEN, PLAIN, QUOTED } state = BETWEEN;
+    for (const char *p = line; *p; p++) {
+        char c = *p;
+        if (state == BETWEEN) {
+            if (separator(c))
+                continue;
+            words.emplace_back();
+            state = c == '"' ? QUOTED : PLAIN;
+            if (state == PLAIN)
+                words.back() += c;
+        } else if (state == PLAIN ? separator(c) : c == '"') {
+            state = BETWEEN;
+        } else {
+            words.back() += c;
+        }
+    }
+    return words;
+}
+
 void check_words(const char *line, char **words, int32_t count)
 {
-    size_t in_line[256] = {}, in_words[256] = {};
-    for (const char *p = line; *p; p++)
-        in_line[(unsigned char)*p]++;
-    const char *from = line;
+    std::vector<std::string> expected = model_words(line);
+    assert((size_t)count == expected.size());
     for (int32_t i = 0; i < count; i++) {
-        const char *w = words[i];
-        assert(w);
-        const char *at = strstr(from, w);
-        assert(at);
-        size_t n = strlen(w);
-        from = at + n;
-        bool has_separator = false, has_quote = false, has_other = false;
-        for (size_t k = 0; k < n; k++) {
-            in_words[(unsigned char)w[k]]++;
-            has_separator |= separator(w[k]);
-            has_quote |= w[k] == '"';
-            has_other |= !separator(w[k]);
-        }
-        // A word with a blank in it was quoted: it begins after a quote and holds none.
-        // (A word of blanks alone may also match earlier, among the separators.)
-        assert(!(has_separator && has_quote));
-        if (has_separator && has_other)
-            assert(at > line && at[-1] == '"');
-        // Only a quoted word can be empty.
-        if (n == 0)
-            assert(strchr(line, '"'));
-    }
-    for (int c = 1; c < 256; c++) {
-        if (separator((char)c) || c == '"')
-            assert(in_words[c] <= in_line[c]);
-        else
-            assert(in_words[c] == in_line[c]);
+        assert(words[i]);
+        assert(expected[(size_t)i] == words[i]);
     }
 }
 
