@@ -319,7 +319,8 @@ TEST_F(Install, ShellFolderValuesThatAreNotAbsolutePaths)
     const std::string link_name = "CHAT  " + nickname + ".lnk";
     const std::string stray[] = {std::string(current) + "\\" + link_name,
                                  std::string(current, 2) + "\\" + link_name,
-                                 std::string(current) + "\\Desktop\\" + link_name};
+                                 std::string(current) + "\\Desktop\\" + link_name,
+                                 "C:\\" + link_name};
     CreateDirectoryA((std::string(current) + "\\Desktop").c_str(), nullptr);
     for (const char *value : {"", ".", "Desktop", "C:", "C:Desktop", "\\", "\\users"}) {
         for (const char *folder : {"desktop", "programs"}) {
