@@ -79,10 +79,13 @@ int write_client(partial_file *f)
     // A damaged image must not become a broken chat.exe reported as installed.
     bool intact = size == client_unpacked_length &&
                   crc32_update(0, data, client_unpacked_length) == client_crc32;
-    int written = intact ? partial_write(f, data, client_unpacked_length) : FILE_CANNOT_WRITE;
-    free(data);
-    if (!intact)
+    if (!intact) {
+        free(data);
         partial_discard(f);
+        return OUTCOME_CANNOT_WRITE;
+    }
+    int written = partial_write(f, data, client_unpacked_length);
+    free(data);
     return written == FILE_DONE ? 0 : OUTCOME_CANNOT_WRITE;
 }
 
