@@ -2,8 +2,9 @@
 // the program meets them. The line and every word are heap copies of exactly their size,
 // so a read past a terminator is caught. Checked: both passes of the split agree and
 // give the words of the rules (restated here as a model); words beyond the room given
-// are neither stored nor made; the option's value is the tail of the first option word
-// and is judged as the nickname rule says.
+// are neither stored nor made; the first word that names the option decides, as given
+// or malformed, and a value given is the tail of that word, judged as the nickname rule
+// says.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -23,6 +24,11 @@ const int32_t MAX_WORDS = 64;
 bool separator(char c)
 {
     return c == ' ' || c == '\t';
+}
+
+bool is_alnum(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
 // The nickname rule, stated independently of the code under test.
@@ -85,17 +91,22 @@ void check_options(char **words, int32_t count, uint8_t missing)
     argv[0] = program;
     for (int32_t i = 0; i < count; i++)
         argv[i + 1] = i < 8 && (missing >> i & 1) ? nullptr : words[i];
-    const char *value = nickname_option(count + 1, argv);
+    const char *value = (const char *)&missing;
+    int32_t found = nickname_option(count + 1, argv, &value);
+    // The first word that is the option's name, in any case, not followed by a letter
+    // or a digit (a longer name is another word).
     int32_t first = -1;
     for (int32_t i = 1; i <= count && first < 0; i++)
-        if (argv[i] && strncasecmp(argv[i], "/nick=", 6) == 0)
+        if (argv[i] && strncasecmp(argv[i], "/nick", 5) == 0 && !is_alnum(argv[i][5]))
             first = i;
     if (first < 0) {
-        assert(!value);
-        return;
+        assert(found == NICK_OPTION_ABSENT && !value);
+    } else if (argv[first][5] != '=') {
+        assert(found == NICK_OPTION_MALFORMED && !value);
+    } else {
+        assert(found == NICK_OPTION_GIVEN && value == argv[first] + 6);
+        assert(nickname_refusal(value) == expected_refusal(value));
     }
-    assert(value == argv[first] + 6);
-    assert(nickname_refusal(value) == expected_refusal(value));
 }
 
 }  // namespace

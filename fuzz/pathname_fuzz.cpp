@@ -1,5 +1,6 @@
-// Fuzz target: path expansion and the link forms, on any base and path. The inputs and
-// the output are heap blocks of exactly their size. Checked: the result fits its buffer
+// Fuzz target: the absolute-path test, path expansion and the link forms, on any base
+// and path. The inputs and the output are heap blocks of exactly their size. Checked:
+// the test answers as the rule for shell folders says; the expansion fits its buffer
 // or the call says it does not; it keeps the drive part of the path or else of the
 // base; its components are, in order, components that the input held, with "." only
 // at the end and no other run of dots; a result from the root expands to itself; the
@@ -49,6 +50,16 @@ std::vector<std::string> components(const char *s)
             piece += *p;
         }
     }
+}
+
+// Absolute as the shell folders must be: a drive letter, a colon and a slash, or two
+// slashes and a name.
+bool absolute(const char *s)
+{
+    bool letter = (s[0] >= 'a' && s[0] <= 'z') || (s[0] >= 'A' && s[0] <= 'Z');
+    if (letter && s[1] == ':' && slash(s[2]))
+        return true;
+    return slash(s[0]) && slash(s[1]) && s[2] != 0 && !slash(s[2]);
 }
 
 bool all_dots(const std::string &s)
@@ -150,6 +161,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *base = heap_copy(base_text.c_str());
     char *path = heap_copy(path_text.c_str());
     char *out = (char *)malloc(room);
+
+    assert(is_absolute_path(base) == absolute(base));
+    assert(is_absolute_path(path) == absolute(path));
 
     // What a buffer of any size holds, to compare with: the inputs are at most 4 KiB.
     size_t big_room = base_text.size() + path_text.size() + 8;

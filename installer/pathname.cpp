@@ -1,5 +1,5 @@
-// Paths without the system: expansion to a clean absolute path, and the forms of a
-// shell link's target and working directory.
+// Paths without the system: whether a path is absolute, expansion to a clean absolute
+// path, and the forms of a shell link's target and working directory.
 #include "pathname.h"
 
 #include <ctype.h>
@@ -89,6 +89,15 @@ void normalise(char *rest, size_t *starts)
 }
 
 }  // namespace
+
+bool is_absolute_path(const char *path)
+{
+    char c = (char)(path[0] | 0x20);
+    if (c >= 'a' && c <= 'z' && path[1] == ':' && starts_with_slash(path + 2))
+        return true;
+    return starts_with_slash(path) && starts_with_slash(path + 1) && path[2] != 0 &&
+           !starts_with_slash(path + 2);
+}
 
 int expand_pathname(const char *base, const char *path, char *output, size_t size)
 {

@@ -1,8 +1,14 @@
-// Paths without the system: expansion to a clean absolute path, and the forms of a
-// shell link's target and working directory.
+// Paths without the system: whether a path is absolute, expansion to a clean absolute
+// path, and the forms of a shell link's target and working directory.
 #pragma once
 
 #include <stddef.h>
+
+// Whether path names a place by itself: a drive letter, a colon and a slash or
+// backslash ("C:\Users"), or a network path ("\\server\share"). Empty, relative and
+// drive-relative paths ("Desktop", "C:", "C:Desktop", "\Desktop") depend on the current
+// folder or drive.
+bool is_absolute_path(const char *path);
 
 // Makes path absolute against the base directory and normalises it: slashes for
 // backslashes, single slashes, "." and ".." (and "...", two levels) components
