@@ -143,6 +143,9 @@ void probe_drain_input(void)
     // last keys of a long burst.
     if (!probe_wait_keys_taken(SETTLE_TIMEOUT_MS))
         probe_report("keys sent but not taken by the window thread");
+    // A minimised window gets no mouse message.
+    if (IsIconic(main_window))
+        return;
     parked_x = parked_x == 1 ? 2 : 1;
     probe_mouse_move(parked_x, 1);
     if (!probe_wait_until(pointer_at, (void *)(intptr_t)parked_x, SETTLE_TIMEOUT_MS))

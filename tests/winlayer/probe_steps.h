@@ -39,7 +39,7 @@ void probe_while_busy(void (*act)(void));
 // For the driver: waits until the window thread has handled every input sent so far.
 // It waits until every key sent has been taken from the window thread's queue, then
 // moves the pointer to the client area's top left corner (1, 1 or 2, 1 in turn, where no
-// object stands) and waits for the move to arrive.
+// object stands) and waits for the move to arrive, unless the window is minimised.
 void probe_drain_input(void);
 
 // For the driver: waits until the application thread waits for input again with no

@@ -1,0 +1,63 @@
+// Input that must not be lost or stall the program, under real input: modifiers after
+// the window's menu, taps and double clicks, buttons released outside the window or
+// while it is minimised, and a button pressed while the window is minimised.
+#include <gtest/gtest.h>
+
+#include "probe_runner.h"
+
+namespace {
+
+// The form of every case: field 200, check box 300, button 400.
+
+TEST(Input, TheWindowsMenuLeavesNoModifierHeld)
+{
+    // The menu took Alt's release: the letters typed next are still letters.
+    expect_run("input_menu", {
+        "step start", "field [] caret 0",
+        "step typing after the window's menu",
+        "event 1 200 0 0 0 0 0", "event 1 200 0 0 0 0 0", "event 1 200 0 0 0 0 0",
+        "event 1 200 0 0 0 0 0", "field [sysm] caret 4",
+    });
+}
+
+TEST(Input, TapsAndDoubleClicksAreEachAPress)
+{
+    // Each tap on the check box toggles it; a double click is two presses.
+    std::vector<std::string> expected = {
+        "step start", "field [] caret 0", "step ten taps on the check box"};
+    for (int i = 0; i < 10; i++)
+        expected.push_back(i % 2 ? "event 2 300 0 0 0 0 0" : "event 2 300 1 0 0 0 0");
+    for (const char *line : {"field [] caret 0", "step a double click on the check box",
+                             "event 2 300 1 0 0 0 0", "event 2 300 0 0 0 0 0",
+                             "field [] caret 0"})
+        expected.push_back(line);
+    expect_run("input_taps", expected);
+}
+
+TEST(Input, AButtonLetGoOutsideOrWhileMinimisedStallsNothing)
+{
+    // The button is reported once let go, wherever; Tab then moves on from it.
+    expect_run("input_release", {
+        "step start", "field [] caret 0",
+        "step button released outside the window, then tab",
+        "event 5 400 0 0 0 0 0", "event 11 200 9 0 0 0 0", "field [] caret 0",
+        "step button held while the window is minimised",
+        "event 5 400 0 0 0 0 0", "idle while minimised: yes", "field [] caret 0",
+    });
+}
+
+TEST(Input, AButtonPressedWhileMinimisedDoesNotSpin)
+{
+    // No paint pass comes while the window is minimised: the application goes on
+    // without showing the button pressed, and sleeps while it waits.
+    expect_run("input_spin", {
+        "step start", "field [] caret 0",
+        "step tab to the button", "event 11 400 -15 0 0 0 0", "field [] caret 0",
+        "step enter on the button while minimised",
+        "event 5 400 0 0 0 0 0",
+        "processor time while minimised: under half of the wall time",
+        "idle while minimised: yes", "field [] caret 0",
+    });
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// Scenarios of input that must not be lost or stall the program: modifiers after the
+// window's menu, taps and double clicks, buttons released outside the window or while
+// it is minimised, and the processor time of a button pressed while minimised.
+#include <stdio.h>
+#include <string.h>
+
+#include "events.h"
+#include "probe_steps.h"
+#include "termw32.h"
+#include "winlayer.h"
+
+namespace {
+
+const WORD alt[] = {VK_MENU, 0};
+const WORD shift[] = {VK_SHIFT, 0};
+
+enum {
+    FIELD = 200,
+    BOX = 300,
+    BUTTON = 400,
+    // The button: its top left pixel is black while it is drawn pressed.
+    BUTTON_X = 20,
+    BUTTON_Y = 180,
+    SPIN_WATCH_MS = 1000,
+};
+
+void build_form(void)
+{
+    open_test_window("input");
+    create_edit(20, 60, 300, 32, 40, FIELD);
+    create_checkbox(20, 120, 200, 32, "Check", BOX);
+    create_button(BUTTON_X, BUTTON_Y, 150, 36, "Go", BUTTON);
+}
+
+// A visible popup menu of the probe (the window's system menu).
+BOOL CALLBACK find_menu(HWND w, LPARAM found)
+{
+    char name[32];
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == GetCurrentProcessId() && IsWindowVisible(w) &&
+        GetClassNameA(w, name, sizeof name) && strcmp(name, "#32768") == 0) {
+        *(bool *)found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool menu_open(void *want)
+{
+    bool found = false;
+    EnumWindows(find_menu, (LPARAM)&found);
+    return found == (want != nullptr);
+}
+
+// Alt+Space opens the window's menu and Escape closes it: the menu takes Alt's
+// release. Then a word is typed.
+void menu_then_typing(void)
+{
+    probe_chord(alt, VK_SPACE);
+    if (!probe_wait_until(menu_open, (void *)1, 5000))
+        probe_report("the window's menu did not open");
+    probe_tap(VK_ESCAPE);
+    if (!probe_wait_until(menu_open, nullptr, 5000))
+        probe_report("the window's menu did not close");
+    probe_settle();
+    probe_text("sysm");
+    probe_wait_idle();
+}
+
+// A press and its release sent together, as a touchpad tap or an automation tool
+// makes them.
+void tap_at(int32_t x, int32_t y, int taps)
+{
+    probe_mouse_move(x, y);
+    Sleep(30);
+    INPUT in[4] = {};
+    for (int i = 0; i < 2 * taps; i++) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    probe_send_inputs(in, (UINT)(2 * taps));
+}
+
+void ten_taps(void)
+{
+    for (int i = 0; i < 10; i++) {
+        tap_at(60, 136, 1);
+        probe_wait_idle();
+    }
+}
+
+void double_click(void)
+{
+    tap_at(60, 136, 2);
+    probe_wait_idle();
+}
+
+bool button_drawn_pressed(void *)
+{
+    return probe_pixel(BUTTON_X, BUTTON_Y) == RGB(0, 0, 0);
+}
+
+void press_button_and_hold(void)
+{
+    probe_mouse_move(BUTTON_X + 75, BUTTON_Y + 18);
+    Sleep(30);
+    probe_mouse_button(MOUSEEVENTF_LEFTDOWN);
+    if (!probe_wait_until(button_drawn_pressed, nullptr, 5000))
+        probe_report("the button was not drawn pressed");
+}
+
+// Out of the window, above its top left corner, the button let go there, then Tab.
+void release_outside(void)
+{
+    press_button_and_hold();
+    probe_mouse_move(-120, -120);
+    Sleep(50);
+    probe_mouse_button(MOUSEEVENTF_LEFTUP);
+    Sleep(50);
+    probe_tap(VK_TAB);
+    if (!probe_wait_idle())
+        probe_report("stalled after the release outside");
+}
+
+bool iconic(void *want)
+{
+    return (IsIconic(main_window) != 0) == (want != nullptr);
+}
+
+void minimise(void)
+{
+    PostMessageA(main_window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (!probe_wait_until(iconic, (void *)1, 5000))
+        probe_report("the window was not minimised");
+}
+
+void restore(void)
+{
+    PostMessageA(main_window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (!probe_wait_until(iconic, nullptr, 5000))
+        probe_report("the window was not restored");
+    SetForegroundWindow(main_window);
+    probe_settle();
+}
+
+// The button held while the window is minimised: the application goes on at once.
+void minimise_while_held(void)
+{
+    press_button_and_hold();
+    minimise();
+    probe_mouse_button(MOUSEEVENTF_LEFTUP);
+    probe_report("idle while minimised: %s", probe_wait_idle() ? "yes" : "no");
+    restore();
+}
+
+int64_t app_thread_cpu_100ns(void)
+{
+    HANDLE t = OpenThread(THREAD_QUERY_INFORMATION, FALSE, app_thread_id);
+    FILETIME created, ended, kernel, user;
+    int64_t used = -1;
+    if (t && GetThreadTimes(t, &created, &ended, &kernel, &user)) {
+        ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+        ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+        used = (int64_t)(k.QuadPart + u.QuadPart);
+    }
+    if (t)
+        CloseHandle(t);
+    return used;
+}
+
+void enter_then_minimise(void)
+{
+    probe_tap(VK_RETURN);
+    probe_wait_keys_taken(5000);
+    minimise();
+}
+
+// Enter on the focused button, typed while the application is busy, reaches it while
+// the window is minimised: no paint pass comes to show the button pressed. The
+// application thread's processor time over a second of that, as a share of the wall
+// time, and whether it went on waiting for input meanwhile.
+void enter_while_minimised(void)
+{
+    probe_while_busy(enter_then_minimise);
+    int64_t cpu = app_thread_cpu_100ns();
+    DWORD start = GetTickCount();
+    Sleep(SPIN_WATCH_MS);
+    int64_t used = app_thread_cpu_100ns() - cpu;
+    DWORD wall = GetTickCount() - start;
+    probe_report("FIGURE %lld ms of %lu ms", (long long)(used / 10000), (unsigned long)wall);
+    probe_report("processor time while minimised: %s of the wall time",
+                 used * 2 < (int64_t)wall * 10000 ? "under half" : "over half");
+    probe_report("idle while minimised: %s", probe_wait_idle() ? "yes" : "no");
+    restore();
+}
+
+void report_field(void)
+{
+    probe_report_field(FIELD);
+}
+
+const probe_step menu_steps[] = {
+    {"start", nullptr},
+    {"typing after the window's menu", menu_then_typing},
+};
+
+const probe_step tap_steps[] = {
+    {"start", nullptr},
+    {"ten taps on the check box", ten_taps},
+    {"a double click on the check box", double_click},
+};
+
+const probe_step release_steps[] = {
+    {"start", nullptr},
+    {"button released outside the window, then tab", release_outside},
+    {"button held while the window is minimised", minimise_while_held},
+};
+
+const probe_step spin_steps[] = {
+    {"start", nullptr},
+    {"tab to the button", [] { probe_chord(shift, VK_TAB); }},
+    {"enter on the button while minimised", enter_while_minimised},
+};
+
+}  // namespace
+
+// The form: a field, a check box and a button, in that order; the steps of the
+// scenario's name.
+PROBE_SCENARIO(input_menu)
+{
+    build_form();
+    run_steps(menu_steps, sizeof menu_steps / sizeof *menu_steps, report_field);
+}
+
+PROBE_SCENARIO(input_taps)
+{
+    build_form();
+    run_steps(tap_steps, sizeof tap_steps / sizeof *tap_steps, report_field);
+}
+
+PROBE_SCENARIO(input_release)
+{
+    build_form();
+    run_steps(release_steps, sizeof release_steps / sizeof *release_steps, report_field);
+}
+
+PROBE_SCENARIO(input_spin)
+{
+    build_form();
+    run_steps(spin_steps, sizeof spin_steps / sizeof *spin_steps, report_field);
+}
