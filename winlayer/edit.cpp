@@ -313,9 +313,11 @@ void press_button(object *button)
     button->pressed = 1;
     mark_object_dirty(button);
     flush_repaints();
-    // The pressed look is on the screen before anything else happens.
-    while (!painted)
-        Sleep(0);
+    // The pressed look is on the screen before anything else happens. A minimised
+    // window gets no paint pass and shows nothing to wait for; the wait sleeps until a
+    // pass has ended or the window has been minimised.
+    while (!painted && !IsIconic(main_window))
+        WaitForSingleObject(paint_signal, INFINITE);
     wait_buttons_up();
 }
 

@@ -3,6 +3,8 @@
 // while it is minimised, and a button pressed while the window is minimised.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include "probe_runner.h"
 
 namespace {
@@ -42,22 +44,36 @@ TEST(Input, AButtonLetGoOutsideOrWhileMinimisedStallsNothing)
         "step button released outside the window, then tab",
         "event 5 400 0 0 0 0 0", "event 11 200 9 0 0 0 0", "field [] caret 0",
         "step button held while the window is minimised",
-        "event 5 400 0 0 0 0 0", "idle while minimised: yes", "field [] caret 0",
+        "event 5 400 0 0 0 0 0", "idle while minimised: yes",
+        "event 12 0 0 137 109 750 550", "field [] caret 0",
     });
 }
 
 TEST(Input, AButtonPressedWhileMinimisedDoesNotSpin)
 {
     // No paint pass comes while the window is minimised: the application goes on
-    // without showing the button pressed, and sleeps while it waits.
-    expect_run("input_spin", {
-        "step start", "field [] caret 0",
-        "step tab to the button", "event 11 400 -15 0 0 0 0", "field [] caret 0",
-        "step enter on the button while minimised",
-        "event 5 400 0 0 0 0 0",
-        "processor time while minimised: under half of the wall time",
-        "idle while minimised: yes", "field [] caret 0",
-    });
+    // without showing the button pressed, and sleeps while it waits. Restoring the
+    // window reports its rectangle.
+    int status = 0;
+    std::vector<std::string> report = run_probe("input_spin", "", &status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(report.size(), 12u);
+    long long cpu = -1;
+    unsigned long wall = 0;
+    ASSERT_EQ(sscanf(report[7].c_str(), "processor %lld ms of %lu ms while minimised", &cpu, &wall),
+              2)
+        << report[7];
+    printf("processor time while minimised: %lld ms of %lu ms\n", cpu, wall);
+    // A property, not a benchmark: a thread that sleeps uses well under half the time.
+    EXPECT_GE(wall, 950u);
+    EXPECT_LT(cpu * 2, (long long)wall);
+    report[7] = "processor";
+    EXPECT_EQ(report, (std::vector<std::string>{
+                          "step start", "field [] caret 0",
+                          "step tab to the button", "event 11 400 -15 0 0 0 0", "field [] caret 0",
+                          "step enter on the button while minimised",
+                          "event 5 400 0 0 0 0 0", "processor", "idle while minimised: yes",
+                          "event 12 0 0 137 109 750 550", "field [] caret 0", "done"}));
 }
 
 }  // namespace

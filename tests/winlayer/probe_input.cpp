@@ -32,39 +32,31 @@ void build_form(void)
     create_button(BUTTON_X, BUTTON_Y, 150, 36, "Go", BUTTON);
 }
 
-// A visible popup menu of the probe (the window's system menu).
-BOOL CALLBACK find_menu(HWND w, LPARAM found)
+// Whether the window thread runs the window's menu loop.
+bool in_menu_mode(void *want)
 {
-    char name[32];
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(w) &&
-        GetClassNameA(w, name, sizeof name) && strcmp(name, "#32768") == 0) {
-        *(bool *)found = true;
-        return FALSE;
-    }
-    return TRUE;
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main_window, nullptr), &info);
+    return ((info.flags & GUI_INMENUMODE) != 0) == (want != nullptr);
 }
 
-bool menu_open(void *want)
-{
-    bool found = false;
-    EnumWindows(find_menu, (LPARAM)&found);
-    return found == (want != nullptr);
-}
-
-// Alt+Space opens the window's menu and Escape closes it: the menu takes Alt's
-// release. Then a word is typed.
+// Alt+Space opens the window's menu and Escape closes it, a second one leaves the
+// menu's keyboard mode: the menu loop takes Alt's release. Then a word is typed.
 void menu_then_typing(void)
 {
     probe_chord(alt, VK_SPACE);
-    if (!probe_wait_until(menu_open, (void *)1, 5000))
+    if (!probe_wait_until(in_menu_mode, (void *)1, 5000))
         probe_report("the window's menu did not open");
-    probe_tap(VK_ESCAPE);
-    if (!probe_wait_until(menu_open, nullptr, 5000))
-        probe_report("the window's menu did not close");
-    probe_settle();
-    probe_text("sysm");
+    for (int i = 0; i < 3 && in_menu_mode((void *)1); i++) {
+        probe_tap(VK_ESCAPE);
+        probe_wait_until(in_menu_mode, nullptr, 500);
+    }
+    if (in_menu_mode((void *)1))
+        probe_report("the window's menu did not end");
+    // Letter keys, which Alt would turn into hotkeys.
+    for (const char *p = "SYSM"; *p; p++)
+        probe_tap((WORD)*p);
     probe_wait_idle();
 }
 
@@ -178,8 +170,8 @@ void enter_then_minimise(void)
 
 // Enter on the focused button, typed while the application is busy, reaches it while
 // the window is minimised: no paint pass comes to show the button pressed. The
-// application thread's processor time over a second of that, as a share of the wall
-// time, and whether it went on waiting for input meanwhile.
+// application thread's processor time over a second of that, and whether it went on
+// waiting for input meanwhile.
 void enter_while_minimised(void)
 {
     probe_while_busy(enter_then_minimise);
@@ -188,9 +180,8 @@ void enter_while_minimised(void)
     Sleep(SPIN_WATCH_MS);
     int64_t used = app_thread_cpu_100ns() - cpu;
     DWORD wall = GetTickCount() - start;
-    probe_report("FIGURE %lld ms of %lu ms", (long long)(used / 10000), (unsigned long)wall);
-    probe_report("processor time while minimised: %s of the wall time",
-                 used * 2 < (int64_t)wall * 10000 ? "under half" : "over half");
+    probe_report("processor %lld ms of %lu ms while minimised", (long long)(used / 10000),
+                 (unsigned long)wall);
     probe_report("idle while minimised: %s", probe_wait_idle() ? "yes" : "no");
     restore();
 }
