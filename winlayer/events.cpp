@@ -571,3 +571,23 @@ void get_event(event *ev)
             return;
     }
 }
+
+void focus_object(int32_t id)
+{
+    current_call = "focus_object()";
+    require_screen();
+    object *o = find_object(id);
+    if (!takes_focus(o))
+        win_fatal_format("object id %d cannot take the focus", id);
+    if (o->kind == OBJ_EDIT) {
+        EnterCriticalSection(&screen_lock);
+        o->cursor_col = o->text_length;
+        update_scroll_x(o);
+        LeaveCriticalSection(&screen_lock);
+    }
+    if (o->kind == OBJ_LIST)
+        o->show_cursor = 1;
+    screen *s = screen_top;
+    transfer_focus(s->focus, o);
+    set_focus(s, o);
+}

@@ -119,6 +119,10 @@ void show_object(int32_t id);
 // Waits until something happens that concerns the application. The window becomes
 // visible at the first call.
 void get_event(event *ev);
+// Gives the object of the current screen the keyboard focus, as Tab would; an edit
+// field gets its caret at the end of its text. A text, a bitmap area or a hidden object
+// cannot take it: the program ends.
+void focus_object(int32_t id);
 
 // A modal message inside the window, with one button; Enter, a click on the button or
 // Escape closes it. The text may hold several lines separated by line feeds.

@@ -192,8 +192,11 @@ names)
     [ ! -e "$drive_c/chat.abcdefghi" ] || fail "a nine-character nickname was installed"
     ;;
 refusals)
-    # Each refused nickname shows its box and the dialog asks again; Escape then ends
-    # it, and nothing was created. The accented letter is typed as its key.
+    # Each refused nickname shows its box and the dialog asks again, with the focus
+    # back in the field and the caret at the end of its text, wherever it stood: what
+    # is typed next goes on the end, and the field is cleared from the keyboard for the
+    # next try. Escape then ends the dialog, and nothing was created. The accented
+    # letter is typed as its key.
     before=$(leftovers)
     open_dialog
     for bad in "a b" "b.b" "a+b" "ren:eacute"; do
@@ -203,19 +206,23 @@ refusals)
         *:*) xdotool key "${bad#*:}" ;;
         *) seen=$(probe dialog "$bad") || fail "$seen" ;;
         esac
-        xdotool key Return
+        xdotool key Home Return
         dismiss_box Return character
+        seen=$(probe focus field) || fail "after the box: $seen"
         case $bad in
         *:*) ;;
-        *) seen=$(probe dialog "$bad") || fail "after the box: $seen" ;;
+        *)
+            xdotool type z
+            seen=$(probe dialog "${bad}z") || fail "typed after the box: $seen"
+            ;;
         esac
-        xdotool key Tab  # from the button back into the field
     done
     xdotool key End && xdotool key --repeat 8 BackSpace
     seen=$(probe dialog) || fail "$seen"
     xdotool key Return
     dismiss_box Escape empty
     seen=$(probe dialog) || fail "after the box: $seen"
+    seen=$(probe focus field) || fail "after the box: $seen"
     xdotool key Escape
     expect_exit 0
     expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
