@@ -76,4 +76,36 @@ TEST(Input, AButtonPressedWhileMinimisedDoesNotSpin)
                           "event 12 0 0 137 109 750 550", "field [] caret 0", "done"}));
 }
 
+TEST(Input, TheWheelWithAModifierOrBelowANotchAndThePointerLeavingGiveNothing)
+{
+    // Nor does the window losing the focus, whose caret goes with it and comes back.
+    expect_run("input_pointer", {
+        "step start", "field [] caret 0",
+        "step wheel with shift held", "field [] caret 0",
+        "step wheel with control held", "field [] caret 0",
+        "step half a notch", "field [] caret 0",
+        "step one notch", "event 10 0 0 0 1 0 0", "field [] caret 0",
+        "step pointer out of the window", "pointer known outside: yes", "field [] caret 0",
+        "step focus elsewhere and back", "caret before: made, shown",
+        "caret with the focus elsewhere: none", "caret with the focus back: made, shown",
+        "field [] caret 0",
+    });
+}
+
+TEST(Input, ClosingTheWindowEndsTheProgramInALongOperationOrAMessageBox)
+{
+    const char *const cases[][2] = {{"close_while_busy", "operation begins"},
+                                    {"close_in_box", "box opens"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c[0]);
+        int status = -1;
+        DWORD start = GetTickCount();
+        std::vector<std::string> report = run_probe(c[0], "", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(report, std::vector<std::string>{c[1]});
+        // Well before the ten seconds that the operation would take.
+        EXPECT_LT(GetTickCount() - start, 8000u);
+    }
+}
+
 }  // namespace

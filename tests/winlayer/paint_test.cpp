@@ -132,4 +132,9 @@ TEST(Paint, TheWindowShowsWhatThePaintPassDraws)
     EXPECT_EQ(report.back(), "done");
 }
 
+TEST(Paint, WhatAClosedBoxOrPanelCoveredIsPaintedAgain)
+{
+    expect_run("paint_uncovered", {"after the box: as before", "after the panel: as before"});
+}
+
 }  // namespace

@@ -62,29 +62,33 @@ void menu_then_typing(void)
 
 // A press and its release sent together, as a touchpad tap or an automation tool
 // makes them.
-void tap_at(int32_t x, int32_t y, int taps)
+void tap_at(int32_t x, int32_t y)
 {
     probe_mouse_move(x, y);
     Sleep(30);
-    INPUT in[4] = {};
-    for (int i = 0; i < 2 * taps; i++) {
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; i++) {
         in[i].type = INPUT_MOUSE;
-        in[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+        in[i].mi.dwFlags = i ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
     }
-    probe_send_inputs(in, (UINT)(2 * taps));
+    probe_send_inputs(in, 2);
 }
 
 void ten_taps(void)
 {
     for (int i = 0; i < 10; i++) {
-        tap_at(60, 136, 1);
+        tap_at(60, 136);
         probe_wait_idle();
     }
 }
 
+// Two taps as quick as a person's double click: the second comes once the
+// application waits again.
 void double_click(void)
 {
-    tap_at(60, 136, 2);
+    tap_at(60, 136);
+    Sleep(60);
+    tap_at(60, 136);
     probe_wait_idle();
 }
 
@@ -191,6 +195,87 @@ void report_field(void)
     probe_report_field(FIELD);
 }
 
+// The wheel turned with a modifier held, or by less than a notch, gives nothing.
+void wheel_with(WORD modifier)
+{
+    probe_key(modifier, false);
+    probe_wheel(1);
+    probe_key(modifier, true);
+    probe_wait_idle();
+}
+
+void half_notch(void)
+{
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.mouseData = (DWORD)(WHEEL_DELTA / 2);
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    probe_send_inputs(&in, 1);
+    probe_wait_idle();
+}
+
+bool pointer_outside(void *)
+{
+    int32_t x, y;
+    bool left;
+    probe_input_state(&x, &y, &left);
+    return x == -1 && y == -1;
+}
+
+void pointer_out(void)
+{
+    probe_mouse_move(100, 300);
+    Sleep(50);
+    probe_mouse_move(-120, -120);
+    probe_report("pointer known outside: %s",
+                 probe_wait_until(pointer_outside, nullptr, 5000) ? "yes" : "no");
+}
+
+// A window of the driver thread's own, shown over the probe's and given the focus, so
+// that the probe's window loses it; the driver thread handles its messages meanwhile.
+HWND other_window;
+
+void pump_driver_messages(void)
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+
+// "none", or "made" or "made, shown" with the height it was made with when that is
+// the field's text height.
+const char *caret_state(void)
+{
+    EnterCriticalSection(&screen_lock);
+    int height = caret_height, shown = caret_shown;
+    LeaveCriticalSection(&screen_lock);
+    if (height == 0)
+        return "none";
+    return shown ? "made, shown" : "made, hidden";
+}
+
+bool caret_reads(void *want)
+{
+    pump_driver_messages();
+    return strcmp(caret_state(), (const char *)want) == 0;
+}
+
+// The window system's caret belongs to the window with the focus: it is destroyed when
+// the window loses it and made again when it comes back.
+void focus_elsewhere_and_back(void)
+{
+    probe_report("caret before: %s", caret_state());
+    other_window = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 600, 10, 100,
+                                   60, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other_window);
+    probe_wait_until(caret_reads, (void *)"none", 5000);
+    probe_report("caret with the focus elsewhere: %s", caret_state());
+    DestroyWindow(other_window);
+    SetForegroundWindow(main_window);
+    probe_wait_until(caret_reads, (void *)"made, shown", 5000);
+    probe_report("caret with the focus back: %s", caret_state());
+}
+
 const probe_step menu_steps[] = {
     {"start", nullptr},
     {"typing after the window's menu", menu_then_typing},
@@ -212,6 +297,16 @@ const probe_step spin_steps[] = {
     {"start", nullptr},
     {"tab to the button", [] { probe_chord(shift, VK_TAB); }},
     {"enter on the button while minimised", enter_while_minimised},
+};
+
+const probe_step pointer_steps[] = {
+    {"start", nullptr},
+    {"wheel with shift held", [] { wheel_with(VK_SHIFT); }},
+    {"wheel with control held", [] { wheel_with(VK_CONTROL); }},
+    {"half a notch", half_notch},
+    {"one notch", [] { probe_wheel(1); }},
+    {"pointer out of the window", pointer_out},
+    {"focus elsewhere and back", focus_elsewhere_and_back},
 };
 
 }  // namespace
@@ -240,4 +335,64 @@ PROBE_SCENARIO(input_spin)
 {
     build_form();
     run_steps(spin_steps, sizeof spin_steps / sizeof *spin_steps, report_field);
+}
+
+PROBE_SCENARIO(input_pointer)
+{
+    build_form();
+    run_steps(pointer_steps, sizeof pointer_steps / sizeof *pointer_steps, report_field);
+}
+
+namespace {
+
+volatile LONG long_operation;  // the application thread is busy outside get_event
+
+bool operation_running(void *)
+{
+    return long_operation != 0;
+}
+
+// Asks the window to close, as its close box does, once the application is busy.
+void close_when_busy(void *)
+{
+    probe_tap(VK_F12);
+    if (probe_wait_until(operation_running, nullptr, 5000))
+        PostMessageA(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+bool box_shown(void *)
+{
+    return probe_pixel(client_x_size / 2, client_y_size / 2 - 70) == RGB(0, 0, 128);
+}
+
+void close_when_box_shown(void *)
+{
+    if (probe_wait_until(box_shown, nullptr, 5000))
+        PostMessageA(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+}  // namespace
+
+// Closing the window ends the program at once, wherever the application stands: in a
+// long operation of its own, or in a message box.
+PROBE_SCENARIO(close_while_busy)
+{
+    build_form();
+    probe_drive(close_when_busy, nullptr);
+    event ev;
+    get_event(&ev);  // the driver's F12
+    probe_report("operation begins");
+    InterlockedExchange(&long_operation, 1);
+    for (int i = 0; i < 100; i++)
+        Sleep(100);
+    probe_report("not ended by the close");
+}
+
+PROBE_SCENARIO(close_in_box)
+{
+    build_form();
+    probe_drive(close_when_box_shown, nullptr);
+    probe_report("box opens");
+    message_box("Box", "Close the window", " OK ");
+    probe_report("not ended by the close");
 }

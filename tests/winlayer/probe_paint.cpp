@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "probe.h"
+#include "probe_steps.h"
 #include "termw32.h"
 #include "win_internal.h"
 #include "winlayer.h"
@@ -238,6 +239,47 @@ void make_field(const box &b, int32_t id)
     create_edit(b.x, b.y, b.w, b.h, 20, id);
 }
 
+// The uncovered scenario: what a message box and a nested screen covered is painted
+// again as it was once they close. F9 opens the box, F8 the panel (Escape closes it),
+// F12 ends.
+COLORREF before[SHOT_H][SHOT_W];
+
+void keep_shot(void)
+{
+    take_shot();
+    memcpy(before, shot, sizeof before);
+}
+
+bool same_as_kept(void)
+{
+    take_shot();
+    return memcmp(before, shot, sizeof before) == 0;
+}
+
+// title_x, title_y: a point of the title bar of what open_key opens.
+void show_and_close(const char *what, WORD open_key, WORD close_key, int32_t title_x,
+                    int32_t title_y)
+{
+    probe_tap(open_key);
+    if (!wait_colour(title_x, title_y, navy))
+        probe_report("no %s", what);
+    probe_tap(close_key);
+    probe_wait_idle();
+    probe_wait_painted();
+    probe_report("after the %s: %s", what, same_as_kept() ? "as before" : "changed");
+}
+
+void drive_uncovered(void *)
+{
+    probe_wait_idle();
+    keep_shot();
+    // The box is centred, 161 pixels high (one line in Tahoma 24); the panel stands at
+    // 200, 150.
+    show_and_close("box", VK_F9, VK_RETURN, client_x_size / 2, client_y_size / 2 - 70);
+    show_and_close("panel", VK_F8, VK_ESCAPE, 210, 160);
+    probe_tap(VK_F12);
+}
+
 }  // namespace
 
 PROBE_SCENARIO(paint)
@@ -268,6 +310,38 @@ PROBE_SCENARIO(paint)
             create_screen(NESTED.x, NESTED.y, NESTED.w, NESTED.h, "Nested");
             create_text(10, 10, 200, 24, 1);
             text_put("Inside", 1);
+        }
+    }
+}
+
+PROBE_SCENARIO(paint_uncovered)
+{
+    set_font("Tahoma", 24);
+    create_screen(137, 109, 750, 550, "uncovered");
+    // The button has the focus: no caret blinks in the field.
+    create_button(20, 20, 160, 36, "OK", 10);
+    create_text(250, 200, 300, 24, 1);
+    text_put("Under the box", 1);
+    create_edit(250, 250, 250, 32, 20, 2);
+    fill_field(2, "ab cd", false);
+    probe_drive(drive_uncovered, nullptr);
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type != EV_COMMAND)
+            continue;
+        if (ev.code == CMD_F12)
+            return;
+        if (ev.code == CMD_F1 + 8) {
+            message_box("Box", "Over the field", " OK ");
+        } else if (ev.code == CMD_F1 + 7) {
+            create_screen(200, 150, 350, 250, "Panel");
+            create_text(10, 10, 200, 24, 1);
+            text_put("Inside", 1);
+            do
+                get_event(&ev);
+            while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
+            close_screen();
         }
     }
 }
