@@ -195,24 +195,30 @@ void report_field(void)
     probe_report_field(FIELD);
 }
 
+// The wheel turns go to the window under the pointer: it stands over the window,
+// where no object is.
+void wheel(DWORD delta)
+{
+    probe_mouse_move(400, 400);
+    Sleep(30);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.mouseData = delta;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    probe_send_inputs(&in, 1);
+    probe_wait_idle();
+}
+
 // The wheel turned with a modifier held, or by less than a notch, gives nothing.
 void wheel_with(WORD modifier)
 {
+    probe_mouse_move(400, 400);
     probe_key(modifier, false);
     probe_wheel(1);
     probe_key(modifier, true);
     probe_wait_idle();
 }
 
-void half_notch(void)
-{
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.mouseData = (DWORD)(WHEEL_DELTA / 2);
-    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
-    probe_send_inputs(&in, 1);
-    probe_wait_idle();
-}
 
 bool pointer_outside(void *)
 {
@@ -303,8 +309,8 @@ const probe_step pointer_steps[] = {
     {"start", nullptr},
     {"wheel with shift held", [] { wheel_with(VK_SHIFT); }},
     {"wheel with control held", [] { wheel_with(VK_CONTROL); }},
-    {"half a notch", half_notch},
-    {"one notch", [] { probe_wheel(1); }},
+    {"half a notch", [] { wheel(WHEEL_DELTA / 2); }},
+    {"one notch", [] { wheel(WHEEL_DELTA); }},
     {"pointer out of the window", pointer_out},
     {"focus elsewhere and back", focus_elsewhere_and_back},
 };
