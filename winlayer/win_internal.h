@@ -138,13 +138,21 @@ void free_objects(object *first, int32_t count);
 // and the screen's focus changed under the screen lock.
 bool takes_focus(const object *o);
 void set_focus(screen *s, object *o);
-// A record of the kind with the arguments' geometry and id and the current font.
-object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
-                  int32_t id);
-// The checks of every creation call, against the current screen; each ends the program
-// through the fatal path with its message.
-void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size);
-void check_id(int32_t id);
+// The one path of every creation call, in this order; each check ends the program
+// through the fatal path with its message. begin_object names the call, needs a
+// screen and makes the record of the kind with the id and the current font.
+// set_geometry stores the place and size and checks them against the current screen:
+// at least min_size wide and high, at least min_height high (else "y_size is too
+// small"; 0 for no such check). The call then checks its own arguments and fills its
+// kind's fields. place_object checks the id and that the object overlaps nothing
+// shown. The call then takes what the object owns (a label, a buffer, an image), and
+// finish_object appends the record to the screen and marks it for painting.
+object begin_object(const char *call, int32_t kind, int32_t id);
+void set_geometry(object *o, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
+                  int32_t min_size, int32_t min_height);
+void place_object(const object *o);
+void finish_object(const object *filled);
+// Whether n overlaps an object of the current screen that is not hidden.
 void check_collision(const object *n);
 // Takes the markers out of a button label (label and out may not overlap; out holds
 // strlen(label) + 1) and returns the hotkey, 0 for none.
