@@ -325,7 +325,7 @@ bool move_focus(screen *s, object *focus, bool forward, int32_t code, event *ev)
     if (!takes_focus(o))
         return false;
     if (o->kind == OBJ_LIST)
-        o->show_cursor = 1;
+        store_shown(&o->show_cursor, 1);
     transfer_focus(focus, o);
     fill(ev, EV_OBJECT_FOCUSED, o->id, code);
     return true;
@@ -586,7 +586,7 @@ void focus_object(int32_t id)
         LeaveCriticalSection(&screen_lock);
     }
     if (o->kind == OBJ_LIST)
-        o->show_cursor = 1;
+        store_shown(&o->show_cursor, 1);
     screen *s = screen_top;
     transfer_focus(s->focus, o);
     set_focus(s, o);

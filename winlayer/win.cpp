@@ -122,6 +122,13 @@ void win_fatal_format(const char *format, ...)
     win_fatal_error(text);
 }
 
+void store_shown(int32_t *field, int32_t value)
+{
+    EnterCriticalSection(&screen_lock);
+    *field = value;
+    LeaveCriticalSection(&screen_lock);
+}
+
 bool takes_focus(const object *o)
 {
     return is_focusable(o->kind) && !o->hidden;

@@ -83,7 +83,7 @@ void checkbox_set(int32_t checked, int32_t id)
     current_call = "checkbox_set()";
     require_screen();
     object *o = find_checkbox(id);
-    o->checked = checked != 0;
+    store_shown(&o->checked, checked != 0);
     mark_object_dirty(o);
 }
 
