@@ -1,10 +1,14 @@
 // Painting, read back from the window: a screen of texts, edit fields and buttons, one
 // button pressed with the mouse, then a nested screen over it. The driver reports the
 // colour of named pixels, the ink of button labels and comparisons of edit fields.
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 #include "probe.h"
 #include "probe_steps.h"
+#include "screen_check.h"
 #include "termw32.h"
 #include "win_internal.h"
 #include "winlayer.h"
@@ -338,6 +342,143 @@ PROBE_SCENARIO(paint_uncovered)
             create_screen(200, 150, 350, 250, "Panel");
             create_text(10, 10, 200, 24, 1);
             text_put("Inside", 1);
+            do
+                get_event(&ev);
+            while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
+            close_screen();
+        }
+    }
+}
+
+namespace {
+
+// The objects scenario: a check box (the focus at first) and a list with a scroll bar,
+// then a nested screen with an accented title.
+const box CHECK = {20, 60, 200, 30};  // id 20; its square is 30 wide
+const box LIST = {20, 120, 300, 124};  // id 21: 5 rows of 24, a bar 20 wide, arrows 20 high
+const int32_t BAR = 20, ARROW = 20, ROW = 24;
+const box PANEL = {300, 260, 350, 200};
+const char panel_title[] = "Titre \x82t\x82";  // OEM: é
+
+void report_checkbox(const char *prefix)
+{
+    const box &c = CHECK;
+    char name[64];
+    // The sunken square, white inside.
+    const struct {
+        const char *what;
+        int32_t x, y;
+    } points[] = {
+        {"square_outer_top_left", c.x, c.y},
+        {"square_inner_top_left", c.x + 1, c.y + 1},
+        {"square_inner_bottom_right", c.x + c.h - 2, c.y + c.h - 2},
+        {"square_outer_bottom_right", c.x + c.h - 1, c.y + c.h - 1},
+        {"square_inside", c.x + 2, c.y + 2},
+        // The dotted outline around the label starts one pixel inside the box's top,
+        // just right of the square, and goes on every other pixel.
+        {"outline_first", c.x + c.h + 1, c.y + 1},
+        {"outline_gap", c.x + c.h + 2, c.y + 1},
+        {"outline_next", c.x + c.h + 3, c.y + 1},
+    };
+    for (const auto &p : points) {
+        snprintf(name, sizeof name, "%s%s", prefix, p.what);
+        pixel(name, p.x, p.y);
+    }
+}
+
+void report_list(void)
+{
+    const box &l = LIST;
+    int32_t sx = l.x + l.w - BAR;
+    // The up arrow's button, its face and its triangle: 7, 5, 3 and 1 pixels from the
+    // row below the face's middle up to the tip.
+    int32_t face_x = sx, face_y = l.y + 4, face_w = BAR - 4, face_h = ARROW - 4;
+    int32_t cx = face_x + face_w / 2, base = face_y + face_h / 2 + 1;
+    pixel("up_button_outer", sx - 2, l.y + 2);
+    pixel("up_button_inner", sx - 1, l.y + 3);
+    pixel("up_face", face_x, face_y);
+    pixel("up_base_left", cx - 3, base);
+    pixel("up_base_beyond", cx - 4, base);
+    pixel("up_tip", cx, base - 3);
+    pixel("up_beside_tip", cx - 1, base - 3);
+    // The down arrow: its widest row above the face's middle, the tip below.
+    int32_t down_y = l.y + l.h - ARROW;
+    int32_t top = down_y + face_h / 2 - 1;
+    pixel("down_face", face_x, down_y);
+    pixel("down_base_right", cx + 3, top);
+    pixel("down_base_beyond", cx + 4, top);
+    pixel("down_tip", cx, top + 3);
+    pixel("down_beside_tip", cx + 1, top + 3);
+    // The cursor line (the first) framed with dots from the row's corner.
+    pixel("cursor_first", l.x + 2, l.y + 2);
+    pixel("cursor_gap", l.x + 3, l.y + 2);
+    pixel("cursor_next", l.x + 4, l.y + 2);
+    pixel("row_2_corner", l.x + 2, l.y + 2 + ROW);
+}
+
+void report_title(void)
+{
+    std::string title(panel_title);
+    OemToCharBuffA(panel_title, &title[0], (DWORD)title.size());
+    HDC dc = GetDC(main_window);
+    HFONT font = create_font("Tahoma", 24, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, title.c_str(), (int)title.size(), &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(main_window, dc);
+    RECT bar = {PANEL.x + 2, PANEL.y + 2, PANEL.x + PANEL.w - 2, PANEL.y + 2 + 28};
+    Layout layout = {};
+    layout.title_bar = Area{bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top};
+    layout.spots.push_back(Spot{title, bar.left + (bar.right - bar.left) / 2 - size.cx / 2,
+                                bar.top + (bar.bottom - bar.top) / 2 - size.cy / 2, bar,
+                                RGB(255, 255, 255), navy});
+    Picture picture;
+    std::string difference = capture_client(main_window, &picture)
+                                 ? compare_layout(picture, layout)
+                                 : std::string("no picture");
+    probe_report("title %s", difference.empty() ? "centred in the bar" : difference.c_str());
+}
+
+void drive_objects(void *)
+{
+    probe_wait_idle();
+    report_checkbox("");
+    probe_tap(VK_TAB);
+    probe_wait_idle();
+    probe_wait_painted();
+    report_checkbox("unfocused_");
+    report_list();
+    probe_tap(VK_F9);
+    if (wait_colour(PANEL.x + 4, PANEL.y + 4, navy))
+        report_title();
+    else
+        probe_report("no panel");
+    probe_tap(VK_ESCAPE);
+    probe_wait_idle();
+    probe_tap(VK_F12);
+}
+
+}  // namespace
+
+PROBE_SCENARIO(paint_objects)
+{
+    open_test_window("objects");
+    create_checkbox(CHECK.x, CHECK.y, CHECK.w, CHECK.h, "Check", 20);
+    create_list(LIST.x, LIST.y, LIST.w, 5, 20, ROW, BAR, ARROW, 0, 21);
+    for (const char *line : {"Anna", "Bert", "Carl", "Dora", "Emil", "Fritz", "Gina"})
+        list_append(line, 21);
+    probe_drive(drive_objects, nullptr);
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type != EV_COMMAND)
+            continue;
+        if (ev.code == CMD_F12)
+            return;
+        if (ev.code == CMD_F1 + 8) {
+            create_screen(PANEL.x, PANEL.y, PANEL.w, PANEL.h, panel_title);
             do
                 get_event(&ev);
             while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
