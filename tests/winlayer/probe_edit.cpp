@@ -27,15 +27,7 @@ int32_t image_width(const object *f, int32_t from, int32_t to)
     memset(image, ' ', sizeof image);
     memcpy(image, f->buffer, (size_t)f->text_length);
     OemToCharBuffA(image, image, (DWORD)f->length);
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, image + from, to - from, &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
-    return size.cx;
+    return probe_text_extent(image + from, to - from).cx;
 }
 
 RECT system_caret(void)
@@ -123,15 +115,7 @@ int32_t click_x[4];
 
 void measure_clicks(void)
 {
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE w = {0, 0}, i = {0, 0};
-    GetTextExtentPoint32A(dc, "W", 1, &w);
-    GetTextExtentPoint32A(dc, "i", 1, &i);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
+    SIZE w = probe_text_extent("W", 1), i = probe_text_extent("i", 1);
     int32_t left = 4 + w.cx + i.cx, right = left + w.cx;
     click_x[0] = (left + right) / 2;      // the last pixel of the third letter's left half
     click_x[1] = (left + right) / 2 + 1;  // the first of its right half

@@ -51,15 +51,7 @@ message shown;
 
 int32_t width_of(const char *text, size_t n)
 {
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, text, (int)n, &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
-    return size.cx;
+    return probe_text_extent(text, (int32_t)n).cx;
 }
 
 // "measured L T B": the widest line, the title and the label, measured here.

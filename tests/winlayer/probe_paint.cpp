@@ -243,6 +243,37 @@ void make_field(const box &b, int32_t id)
     create_edit(b.x, b.y, b.w, b.h, 20, id);
 }
 
+// The application side of the scenarios below: what F9 and F8 open (null: nothing),
+// until F12.
+void answer_commands(void (*f9)(void), void (*f8)(void))
+{
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type != EV_COMMAND)
+            continue;
+        if (ev.code == CMD_F12)
+            return;
+        if (ev.code == CMD_F1 + 8 && f9)
+            f9();
+        if (ev.code == CMD_F1 + 7 && f8)
+            f8();
+    }
+}
+
+// A nested screen with a text, until Escape.
+void show_panel(int32_t x, int32_t y, int32_t w, int32_t h, const char *title)
+{
+    create_screen(x, y, w, h, title);
+    create_text(10, 10, 200, 24, 1);
+    text_put("Inside", 1);
+    event ev;
+    do
+        get_event(&ev);
+    while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
+    close_screen();
+}
+
 // The uncovered scenario: what a message box and a nested screen covered is painted
 // again as it was once they close. F9 opens the box, F8 the panel (Escape closes it),
 // F12 ends.
@@ -320,8 +351,7 @@ PROBE_SCENARIO(paint)
 
 PROBE_SCENARIO(paint_uncovered)
 {
-    set_font("Tahoma", 24);
-    create_screen(137, 109, 750, 550, "uncovered");
+    open_test_window("uncovered");
     // The button has the focus: no caret blinks in the field.
     create_button(20, 20, 160, 36, "OK", 10);
     create_text(250, 200, 300, 24, 1);
@@ -329,25 +359,8 @@ PROBE_SCENARIO(paint_uncovered)
     create_edit(250, 250, 250, 32, 20, 2);
     fill_field(2, "ab cd", false);
     probe_drive(drive_uncovered, nullptr);
-    for (;;) {
-        event ev;
-        get_event(&ev);
-        if (ev.type != EV_COMMAND)
-            continue;
-        if (ev.code == CMD_F12)
-            return;
-        if (ev.code == CMD_F1 + 8) {
-            message_box("Box", "Over the field", " OK ");
-        } else if (ev.code == CMD_F1 + 7) {
-            create_screen(200, 150, 350, 250, "Panel");
-            create_text(10, 10, 200, 24, 1);
-            text_put("Inside", 1);
-            do
-                get_event(&ev);
-            while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
-            close_screen();
-        }
-    }
+    answer_commands([] { message_box("Box", "Over the field", " OK "); },
+                    [] { show_panel(200, 150, 350, 250, "Panel"); });
 }
 
 namespace {
@@ -420,14 +433,7 @@ void report_title(void)
 {
     std::string title(panel_title);
     OemToCharBuffA(panel_title, &title[0], (DWORD)title.size());
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, title.c_str(), (int)title.size(), &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
+    SIZE size = probe_text_extent(title.c_str(), (int32_t)title.size());
     RECT bar = {PANEL.x + 2, PANEL.y + 2, PANEL.x + PANEL.w - 2, PANEL.y + 2 + 28};
     Layout layout = {};
     layout.title_bar = Area{bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top};
@@ -470,19 +476,5 @@ PROBE_SCENARIO(paint_objects)
     for (const char *line : {"Anna", "Bert", "Carl", "Dora", "Emil", "Fritz", "Gina"})
         list_append(line, 21);
     probe_drive(drive_objects, nullptr);
-    for (;;) {
-        event ev;
-        get_event(&ev);
-        if (ev.type != EV_COMMAND)
-            continue;
-        if (ev.code == CMD_F12)
-            return;
-        if (ev.code == CMD_F1 + 8) {
-            create_screen(PANEL.x, PANEL.y, PANEL.w, PANEL.h, panel_title);
-            do
-                get_event(&ev);
-            while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
-            close_screen();
-        }
-    }
+    answer_commands([] { show_panel(PANEL.x, PANEL.y, PANEL.w, PANEL.h, panel_title); }, nullptr);
 }
