@@ -94,20 +94,20 @@ void store_wheel(WPARAM wparam)
 void mouse_gone(void)
 {
     EnterCriticalSection(&input_lock);
-    bool held = input_state.left || input_state.middle || input_state.right;
+    bool was_held = input_state.left || input_state.middle || input_state.right;
     input_state.pointer_x = input_state.pointer_y = -1;
     input_state.left = input_state.middle = input_state.right = 0;
     LeaveCriticalSection(&input_lock);
     tracking_leave = false;
-    if (held)
+    if (was_held)
         post_mouse_wake();
 }
 
 // Whether a modifier was held when the key being handled went down. The system keeps
 // that state along with the input queue, so it is right whatever took the modifier's
 // own release: the window's menu loop takes Alt's, another window those made while it
-// has the focus. Flags set and cleared by the key messages that reach the pump went
-// stale on every such path.
+// has the focus. Flags kept from the key messages that reach the pump would go stale on
+// every such path.
 bool held(int key)
 {
     return GetKeyState(key) < 0;
