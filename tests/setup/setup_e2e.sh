@@ -102,20 +102,26 @@ dismiss_box() {
 }
 
 # Types a nickname, sees it in the field ($3, what the field holds, if not all of it)
-# and asks for the check in the way given: Return, Tab or a click on the continue
-# button (160 x 32 at 280, 236 in the client area).
+# and asks for the check in the way given: Return, Tab, a click on the continue
+# button (160 x 32 at 280, 236 in the client area) or a tap on it (press and release
+# sent at once, as a touchpad or xdotool's click makes them).
 enter_nickname() {
     local nick=$1 how=$2 shown=${3:-$1}
     xdotool type --delay 30 -- "$nick"
     local seen
     seen=$(probe dialog "$shown") || fail "$seen"
+    local window
     case $how in
     enter) xdotool key Return ;;
     tab) xdotool key Tab ;;
+    tap)
+        window=$(probe window) || fail "$window"
+        read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
+        xdotool mousemove $((cx + 360)) $((cy + 252)) click 1
+        ;;
     click)
         # The win layer looks at the mouse button's state rather than queueing clicks,
         # so the button is held until the dialog shows it pressed, as a hand would.
-        local window
         window=$(probe window) || fail "$window"
         read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
         xdotool mousemove $((cx + 360)) $((cy + 252)) mousedown 1
@@ -183,10 +189,11 @@ language)
     remove "$nick"
     ;;
 names)
-    # "-" and "_" are nicknames; Tab asks for the check as Enter does; a ninth
-    # character cannot be typed.
+    # "-" and "_" are nicknames; Tab and a tap on the button ask for the check as
+    # Enter does; a ninth character cannot be typed.
     install_through_dialog - enter
     install_through_dialog _ tab
+    install_through_dialog t-tap tap
     remove abcdefghi
     install_through_dialog abcdefghi enter abcdefgh
     [ ! -e "$drive_c/chat.abcdefghi" ] || fail "a nine-character nickname was installed"
