@@ -82,12 +82,12 @@ void ten_taps(void)
     }
 }
 
-// Two taps as quick as a person's double click: the second comes once the
-// application waits again.
+// Two taps within the system's double-click time: the second comes as soon as the
+// application waits again (a click made while it is busy would not count).
 void double_click(void)
 {
     tap_at(60, 136);
-    Sleep(60);
+    probe_wait_idle();
     tap_at(60, 136);
     probe_wait_idle();
 }
