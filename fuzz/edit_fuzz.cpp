@@ -1,8 +1,9 @@
-// Fuzz target: any sequence of keys and pastes on an edit field of any length, its
+// Fuzz target: any sequence of key codes and pastes on an edit field of any length, its
 // buffer a heap block of exactly that length. Checked after every step: the text fits
 // the field and the caret stands within it; no byte is there that was neither typed nor
-// pasted; caret moves leave the text alone and deletions only take bytes out; a step
-// that changes the text says so, and only a paste leaves a blank at the end.
+// pasted; caret moves leave the text alone and deletions only take bytes out; codes
+// that are no editing key change nothing; a step that changes the text says so, and
+// only a paste leaves a blank at the end.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -11,25 +12,26 @@
 #include <string>
 
 #include "edit_steps.h"
+#include "keys.h"
 
 namespace {
 
-// The operations, one input byte each. TYPE_NEXT types the byte that follows, any
-// value; PASTE takes a count byte and that many bytes; a byte of FIRST_TYPED or more
-// is typed as it is.
-enum {
-    CARET_LEFT,
-    CARET_RIGHT,
-    WORD_LEFT,
-    WORD_RIGHT,
-    DELETE_CHAR,
-    BACKSPACE,
-    DELETE_WORD,
-    TOGGLE_INSERT,
-    PASTE,
-    TYPE_NEXT,
-    FIRST_TYPED,
+// The operations, one input byte each: the editing keys of the table below by their
+// place in it; PASTE takes a count byte and that many bytes; TYPE_NEXT types the byte
+// that follows, any value; ANY_CODE takes two bytes as a signed code of any kind; a
+// byte of FIRST_TYPED or more is typed as it is.
+const int32_t editing_keys[] = {
+    KEY_LEFT,     KEY_RIGHT,     KEY_HOME,       KEY_END,       KEY_CONTROL_LEFT,
+    KEY_CONTROL_RIGHT, KEY_DELETE, KEY_BACKSPACE, KEY_CONTROL_T, KEY_INSERT,
 };
+const int32_t EDITING_KEYS = (int32_t)(sizeof editing_keys / sizeof editing_keys[0]);
+enum { PASTE = EDITING_KEYS, TYPE_NEXT, ANY_CODE, FIRST_TYPED };
+
+bool moves_only(int32_t code)
+{
+    return code == KEY_LEFT || code == KEY_RIGHT || code == KEY_HOME || code == KEY_END ||
+           code == KEY_CONTROL_LEFT || code == KEY_CONTROL_RIGHT || code == KEY_INSERT;
+}
 
 struct counts {
     int32_t of[256];  // non-blank bytes of the text
@@ -112,28 +114,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             assert(t.text_length == (int32_t)before.size() + n_in);
             assert(t.cursor_col == (caret < (int32_t)before.size() ? caret : (int32_t)before.size()));
             assert(t.changed);
-        } else if (op == TYPE_NEXT || op >= FIRST_TYPED) {
-            int32_t c = op == TYPE_NEXT ? (i < size ? data[i++] : 0) : op;
-            added.of[c]++;
-            insert_char(&t, c);
-            if (c < 32 || c == 127 || caret >= length)
-                assert(text_of(&t) == before && t.cursor_col == caret);
         } else {
-            switch (op) {
-            case CARET_LEFT: caret_left(&t); break;
-            case CARET_RIGHT: caret_right(&t); break;
-            case WORD_LEFT: word_left(&t); break;
-            case WORD_RIGHT: word_right(&t); break;
-            case DELETE_CHAR: delete_char(&t); break;
-            case BACKSPACE: backspace(&t); break;
-            case DELETE_WORD: delete_word(&t); break;
-            case TOGGLE_INSERT: t.insert_mode = !t.insert_mode; break;
+            int32_t code;
+            if (op < EDITING_KEYS) {
+                code = editing_keys[op];
+            } else if (op == TYPE_NEXT) {
+                code = i < size ? data[i++] : 0;
+            } else if (op == ANY_CODE) {
+                uint8_t low = i < size ? data[i++] : 0, high = i < size ? data[i++] : 0;
+                code = (int16_t)(low | high << 8);
+            } else {
+                code = op;
             }
+            const int32_t mode = t.insert_mode;
+            bool typed = code >= 32 && code <= 255;
+            if (typed)
+                added.of[code]++;
+            bool taken = edit_step(&t, code);
             const std::string after = text_of(&t);
-            if (op <= WORD_RIGHT || op == TOGGLE_INSERT)
+            bool editing = typed;
+            for (int32_t k : editing_keys)
+                editing |= code == k;
+            assert(taken == editing);
+            if (!taken) {
+                // Every other code is handed back with the field as it was.
+                assert(after == before && t.cursor_col == caret && t.insert_mode == mode &&
+                       !t.changed);
+            } else if (code == 127 || (typed && caret >= length)) {
+                assert(after == before && t.cursor_col == caret);
+            } else if (moves_only(code)) {
                 assert(after == before);
-            else
-                assert(is_subsequence(after, before));
+            } else if (!typed) {
+                assert(is_subsequence(after, before));  // deletions only take bytes out
+            }
         }
 
         check_field(&t);

@@ -45,51 +45,12 @@ void store_text(object *f, const edit_text *t)
 bool edit_key(object *f, int32_t code)
 {
     edit_text t = text_of(f);
-    if (code >= 32 && code <= 255) {
-        insert_char(&t, code);
-        store_text(f, &t);
-        return true;
-    }
-    switch (code) {
-    case KEY_LEFT:
-        caret_left(&t);
-        break;
-    case KEY_RIGHT:
-        caret_right(&t);
-        break;
-    case KEY_HOME:
-        t.cursor_col = 0;
-        break;
-    case KEY_END:
-        t.cursor_col = t.text_length;
-        break;
-    case KEY_CONTROL_LEFT:
-        word_left(&t);
-        break;
-    case KEY_CONTROL_RIGHT:
-        word_right(&t);
-        break;
-    case KEY_DELETE:
-        delete_char(&t);
-        break;
-    case KEY_BACKSPACE:
-        backspace(&t);
-        break;
-    case KEY_CONTROL_T:
-        delete_word(&t);
-        break;
-    case KEY_INSERT:
-        t.insert_mode = !t.insert_mode;
-        break;
-    case KEY_CONTROL_C:
+    if (code == KEY_CONTROL_C)
         copy_field(&t);
-        break;
-    case KEY_CONTROL_V:
+    else if (code == KEY_CONTROL_V)
         paste_field(&t);
-        break;
-    default:
+    else if (!edit_step(&t, code))
         return false;
-    }
     store_text(f, &t);
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "keys.h"
+
 namespace {
 
 void drop_trailing_blanks(edit_text *t)
@@ -150,4 +152,47 @@ void paste_text(edit_text *t, const char *text)
     t->text_length += n;
     // Also when nothing fitted: the application hears of every paste.
     t->changed = 1;
+}
+
+bool edit_step(edit_text *t, int32_t code)
+{
+    if (code >= 32 && code <= 255) {
+        insert_char(t, code);
+        return true;
+    }
+    switch (code) {
+    case KEY_LEFT:
+        caret_left(t);
+        break;
+    case KEY_RIGHT:
+        caret_right(t);
+        break;
+    case KEY_HOME:
+        t->cursor_col = 0;
+        break;
+    case KEY_END:
+        t->cursor_col = t->text_length;
+        break;
+    case KEY_CONTROL_LEFT:
+        word_left(t);
+        break;
+    case KEY_CONTROL_RIGHT:
+        word_right(t);
+        break;
+    case KEY_DELETE:
+        delete_char(t);
+        break;
+    case KEY_BACKSPACE:
+        backspace(t);
+        break;
+    case KEY_CONTROL_T:
+        delete_word(t);
+        break;
+    case KEY_INSERT:
+        t->insert_mode = !t->insert_mode;
+        break;
+    default:
+        return false;
+    }
+    return true;
 }

@@ -31,3 +31,8 @@ void word_right(edit_text *t);
 // text when the caret stands past it), control characters as "?"; the caret stays
 // before it. Always counts as a change.
 void paste_text(edit_text *t, const char *text);
+
+// Applies one key code with the steps above: a character typed, a caret or word move,
+// a deletion, the Insert key. False for any other code (copy and paste among them,
+// which need the clipboard), with the field unchanged.
+bool edit_step(edit_text *t, int32_t code);
