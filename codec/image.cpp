@@ -78,16 +78,23 @@ int unpack_image(const uint8_t *image, int32_t image_length, uint8_t *destinatio
         *out_size = length;
         return 0;
     }
+    int result = unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
+    if (result != CODEC_ERR_WRITE)
+        return result;
+    // Output that does not fit: through the callbacks it fails only when the chunk that
+    // does not fit is handed over, and a fault further on in that chunk comes first.
     MemoryTransfer t = {image, image_length, 1, destination, capacity, 0};
-    int result = unpack_stream(&t, memory_read, memory_write, nullptr);
-    if (result == 0)
-        *out_size = t.destination_position;
-    return result;
+    return unpack_stream(&t, memory_read, memory_write, nullptr);
 }
 
 void unpack_memory(const uint8_t *image, int32_t image_length, uint8_t *destination,
                    int32_t capacity, int32_t *out_size)
 {
+    if (image_length >= 1 && image[0] != IMAGE_STORED) {
+        // The result's reason is not wanted here, so a failure needs no second run.
+        unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
+        return;
+    }
     unpack_image(image, image_length, destination, capacity, out_size);
 }
 

@@ -27,8 +27,11 @@ enum { BIT_WORD_BITS = (int)(8 * sizeof(bit_word)) };
 // current chunk are taken into bits ahead of need (never past fill), least significant
 // bit first; bit_count bits are unread. bits may hold more of the following bytes above
 // bit_count: they are the stream's own, so OR-ing them in again changes nothing.
+// A stream that is in memory as a whole is one chunk of any length, and its read
+// callback reports the end of the input.
 struct BitReader {
-    uint8_t chunk[CODEC_CHUNK];
+    const uint8_t *chunk;  // storage, or the whole stream
+    uint8_t *storage;      // where the read callback puts a chunk (none for a whole stream)
     int32_t position;   // next byte of chunk not yet taken into bits
     int32_t fill;       // valid bytes in chunk
     bit_word bits;      // unread bits, the next one in bit 0
@@ -122,17 +125,27 @@ struct DecodeCode {
 };
 // ---- Output ----
 
-// The output buffer is also the history window. The write callback receives the buffer
-// whenever it is full and one more byte arrives, so its position is the window position,
-// and once handed over the bytes stay in place as the history of the next chunk.
-enum { COPY_SLACK = 8 };  // bytes behind the buffer that a match copy may spill into
+// Through callbacks, the output buffer is also the history window. The write callback
+// receives the buffer whenever it is full and one more byte arrives, so its position is
+// the window position, and once handed over the bytes stay in place as the history of
+// the next chunk. Into memory (flat), the buffer is the caller's destination: the whole
+// output is its own history, and a byte that finds it full does not fit.
+enum { COPY_SLACK = 8 };  // bytes behind the ring buffer that a match copy may spill into
 
 struct ByteWriter {
-    uint8_t buffer[CODEC_CHUNK + COPY_SLACK];
-    int32_t count;   // bytes in buffer; 32,768 while a full buffer waits for one more
-    bool wrapped;    // a full buffer has been handed over: the whole window is history
+    uint8_t *buffer;  // the ring storage, or the destination
+    int32_t limit;    // 32,768, or the destination's capacity
+    int32_t count;    // bytes in buffer; the limit while a full ring waits for one more
+    bool wrapped;     // a full ring has been handed over: the whole window is history
+    bool flat;
     write_callback write;
     void *user;
+};
+
+// The chunk and the ring of a decoder that works through callbacks.
+struct StreamBuffers {
+    uint8_t chunk[CODEC_CHUNK];
+    uint8_t ring[CODEC_CHUNK + COPY_SLACK];
 };
 
 struct UnpackState {
@@ -156,7 +169,8 @@ struct UnpackState {
 };
 
 // Bit reader (unpack3).
-void init_bit_reader(UnpackState *s, read_callback read, void *user);
+void init_bit_reader(UnpackState *s, uint8_t *storage, read_callback read, void *user);
+void init_whole_input(UnpackState *s, const uint8_t *stream, int32_t length);
 int refill_chunk(BitReader *in);
 int32_t next_bit_slow(BitReader *in);
 int32_t get_bits_slow(BitReader *in, int32_t nb_bits);
@@ -237,15 +251,19 @@ static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t 
 }
 
 // Output (unpack0).
-void init_byte_writer(UnpackState *s, write_callback write, void *user);
+void init_byte_writer(UnpackState *s, uint8_t *ring, write_callback write, void *user);
+void init_destination(UnpackState *s, uint8_t *destination, int32_t capacity);
 int put_out_bytes(UnpackState *s, const uint8_t *source, int32_t count);
 int flush_out_bytes(UnpackState *s);
 
-// Makes room for one more byte: a full buffer is handed over only now, when a byte
-// arrives for it, so the callback sees whole 32,768-byte chunks until the final flush.
+// Makes room for one more byte: a full ring is handed over only now, when a byte
+// arrives for it, so the callback sees whole 32,768-byte chunks until the final flush. A
+// full destination has no room.
 static inline int make_room_for_byte(UnpackState *s)
 {
-    return s->out.count == CODEC_CHUNK ? flush_out_bytes(s) : 0;
+    if (s->out.count < s->out.limit)
+        return 0;
+    return s->out.flat ? CODEC_ERR_WRITE : flush_out_bytes(s);
 }
 
 // Literals and matches up to the end-of-block symbol (unpack2): 0 or a negative result.

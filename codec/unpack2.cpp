@@ -58,14 +58,17 @@ static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, i
     memcpy(d + length, &after, 8);
 }
 
-// Copies a match of length bytes from distance bytes back to the output.
+// Copies a match of length bytes from distance bytes back to the output. In a flat
+// destination the source is never behind its start (the distance has been checked) and
+// never wraps, but the copy's spill must stay within the capacity.
 static int copy_match(UnpackState *s, int32_t length, int32_t distance)
 {
     ByteWriter *out = &s->out;
     int32_t source = out->count - distance;
     if (source < 0)
         source += WINDOW_SIZE;
-    if (out->count + length <= CODEC_CHUNK && source + length <= CODEC_CHUNK) {
+    const int32_t room = out->flat ? out->limit - COPY_SLACK : out->limit;
+    if (out->count + length <= room && source + length <= room) {
         copy_within(out->buffer, out->count, source, length);
         out->count += length;
         return 0;
@@ -75,8 +78,9 @@ static int copy_match(UnpackState *s, int32_t length, int32_t distance)
         int result = make_room_for_byte(s);
         if (result < 0)
             return result;
-        out->buffer[out->count++] = out->buffer[source];
-        source = (source + 1) & (WINDOW_SIZE - 1);
+        out->buffer[out->count++] = out->buffer[source++];
+        if (!out->flat)
+            source &= WINDOW_SIZE - 1;
     }
     return 0;
 }
@@ -120,7 +124,7 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // for the longest match. Then no symbol can need a read call or a hand-over of the
 // buffer, and every field is in the bit buffer after at most three word loads of at
 // most 7 bytes each, so the loop needs no test for either.
-enum { FAST_INPUT = 24, FAST_ROOM = CODEC_CHUNK - MAX_MATCH };
+enum { FAST_INPUT = 24 };
 
 // The reader's state while the fast loop runs, in locals: stores into the output buffer
 // could otherwise alias it, and the compiler would keep it in memory.
@@ -180,6 +184,7 @@ static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
 // judged in the same order as the one-symbol path below. The entry of the next symbol
 // is looked up as soon as its bits are known, before the current one's work is done,
 // and on 64-bit words a literal after a literal is decoded from the same word load.
+template <bool FLAT>
 static int fast_symbols(UnpackState *s)
 {
     BitReader *in = &s->in;
@@ -189,6 +194,8 @@ static int fast_symbols(UnpackState *s)
     uint8_t *buffer = out->buffer;
     int32_t count = out->count;
     const bool wrapped = out->wrapped;
+    // Room for the longest match, and in a flat destination for its copy's spill too.
+    const int32_t last_count = out->limit - MAX_MATCH - (FLAT ? COPY_SLACK : 0);
     const uint32_t *literals = s->literal_table;
     const uint32_t *distances = s->distance_table;
     int result = 0;
@@ -196,7 +203,7 @@ static int fast_symbols(UnpackState *s)
         return 0;
     load_word(&f);
     uint32_t e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
-    while (f.position <= last_start && count <= FAST_ROOM) {
+    while (f.position <= last_start && count <= last_count) {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
         // at its start.
         if (is_literal(e)) {
@@ -252,9 +259,9 @@ static int fast_symbols(UnpackState *s)
         load_word(&f);
         e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
         int32_t source = count - distance;
-        if (source < 0)
+        if (!FLAT && source < 0)
             source += WINDOW_SIZE;
-        if (source + length <= CODEC_CHUNK) {
+        if (FLAT || source + length <= CODEC_CHUNK) {
             copy_within(buffer, count, source, length);
             count += length;
         } else {
@@ -278,7 +285,7 @@ int compressed_data(UnpackState *s)
 {
     ByteWriter *out = &s->out;
     for (;;) {
-        int result = fast_symbols(s);
+        int result = out->flat ? fast_symbols<true>(s) : fast_symbols<false>(s);
         if (result != 0)
             return result < 0 ? result : 0;
         uint32_t e;
@@ -287,7 +294,7 @@ int compressed_data(UnpackState *s)
             return result;
         uint32_t kind = e & ENTRY_KIND;
         if (kind == ENTRY_LITERAL) {
-            if (out->count == CODEC_CHUNK && (result = flush_out_bytes(s)) < 0)
+            if ((result = make_room_for_byte(s)) < 0)
                 return result;
             out->buffer[out->count++] = (uint8_t)entry_value(e);
             continue;
