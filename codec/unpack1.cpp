@@ -190,12 +190,16 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
+// The low len bits of code in the opposite order: swaps of halves, quarters, ... of a
+// 16-bit word, then the len bits moved down.
 static int32_t reversed(int32_t code, int32_t len)
 {
-    int32_t r = 0;
-    for (int32_t i = 0; i < len; i++)
-        r |= ((code >> i) & 1) << (len - 1 - i);
-    return r;
+    uint32_t x = (uint32_t)code;
+    x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);
+    x = ((x & 0x3333) << 2) | ((x >> 2) & 0x3333);
+    x = ((x & 0x0f0f) << 4) | ((x >> 4) & 0x0f0f);
+    x = ((x & 0x00ff) << 8) | ((x >> 8) & 0x00ff);
+    return (int32_t)(x >> (16 - len));
 }
 
 // The table of a complete code, the same as the one its tree would give. In code order

@@ -117,6 +117,49 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
         return CODEC_ERR_DISTANCE;
     return copy_match(s, length, distance);
 }
+// Copies length bytes (3 to 258) from distance bytes back in a flat destination, where
+// the bytes past the run are not output yet: the copy may spill up to FLAT_SPILL bytes
+// past it, and nothing there needs to be kept. The source lies wholly behind the output.
+// Most matches are short: the first 40 bytes go in five word steps whatever the length,
+// so the loop after them, and its hard-to-predict end, is met only by long matches.
+enum { FLAT_SPILL = 40 };
+
+// The step of a pattern of 2 to 7 bytes: the most whole periods in 8 bytes.
+static const uint8_t PATTERN_STEP[8] = {0, 0, 8, 6, 8, 5, 6, 7};
+
+static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
+                                                            int32_t length)
+{
+    const uint8_t *s = d - distance;
+    uint8_t *const end = d + length;
+    if (distance >= 8) {
+        // Each 8-byte step reads bytes that are final: written before the match, or by
+        // an earlier step, at least 8 bytes behind.
+        copy_bytes(d, s, 8);
+        copy_bytes(d + 8, s + 8, 8);
+        copy_bytes(d + 16, s + 16, 8);
+        copy_bytes(d + 24, s + 24, 8);
+        copy_bytes(d + 32, s + 32, 8);
+        for (d += 40, s += 40; d < end; d += 8, s += 8)
+            copy_bytes(d, s, 8);
+    } else if (distance == 1) {
+        uint64_t w = 0x0101010101010101ull * *s;
+        memcpy(d, &w, 8);
+        memcpy(d + 8, &w, 8);
+        memcpy(d + 16, &w, 8);
+        memcpy(d + 24, &w, 8);
+        memcpy(d + 32, &w, 8);
+        for (d += 40; d < end; d += 8)
+            memcpy(d, &w, 8);
+    } else {
+        // A pattern of 2 to 7 bytes, as in copy_within.
+        for (int32_t i = 0; i < 8; i++)
+            d[i] = s[i];
+        int32_t step = PATTERN_STEP[distance];
+        for (d += step; d < end; d += step)
+            copy_bytes(d, d - step, 8);
+    }
+}
 
 // ---- Compressed data ----
 
@@ -179,6 +222,18 @@ static inline uint32_t lookup(const uint32_t *table, int32_t table_bits, bit_wor
 
 static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
 
+// The first-level entry of the literal/length table; a second-level one is looked up
+// only when the entry is no literal (literal codes rarely pass the first level).
+static inline uint32_t first_level(const uint32_t *table, bit_word bits)
+{
+    return table[bits & ((1u << LITERAL_TABLE_BITS) - 1)];
+}
+
+static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32_t e)
+{
+    return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_extra(e)) - 1))];
+}
+
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
 // block, 0 when the conditions no longer hold, or a negative result, with the faults
 // judged in the same order as the one-symbol path below. The entry of the next symbol
@@ -195,14 +250,14 @@ static int fast_symbols(UnpackState *s)
     int32_t count = out->count;
     const bool wrapped = out->wrapped;
     // Room for the longest match, and in a flat destination for its copy's spill too.
-    const int32_t last_count = out->limit - MAX_MATCH - (FLAT ? COPY_SLACK : 0);
+    const int32_t last_count = out->limit - MAX_MATCH - (FLAT ? FLAT_SPILL : 0);
     const uint32_t *literals = s->literal_table;
     const uint32_t *distances = s->distance_table;
     int result = 0;
     if (f.position > last_start)
         return 0;
     load_word(&f);
-    uint32_t e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+    uint32_t e = first_level(literals, f.bits);
     while (f.position <= last_start && count <= last_count) {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
         // at its start.
@@ -212,17 +267,21 @@ static int fast_symbols(UnpackState *s)
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
                 // literal for the one after it.
-                e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                e = first_level(literals, f.bits);
                 if (is_literal(e)) {
                     drop_entry(&f, e);
                     buffer[count++] = (uint8_t)(e >> 16);
-                    e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                    e = first_level(literals, f.bits);
                 }
                 load_word(&f);  // the bits under e stay as they are
             } else {
                 load_word(&f);
-                e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                e = first_level(literals, f.bits);
             }
+            continue;
+        }
+        if ((e & ENTRY_KIND) == ENTRY_SUB) {
+            e = second_level(literals, f.bits, e);
             continue;
         }
         uint32_t kind = e & ENTRY_KIND;
@@ -232,14 +291,11 @@ static int fast_symbols(UnpackState *s)
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
             break;
         }
-        int32_t length = entry_value(e);
-        if (entry_extra(e) > 0) {
-            int32_t bits = take(&f, entry_extra(e));
-            if ((e & ENTRY_SYMBOL_284) && bits == 31) {
-                result = CODEC_ERR_BAD_LENGTH;
-                break;
-            }
-            length += bits;
+        // Taking 0 extra bits takes nothing: no test for lengths without them.
+        int32_t length = entry_value(e) + take(&f, entry_extra(e));
+        if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
+            result = CODEC_ERR_BAD_LENGTH;  // 227 + 31
+            break;
         }
         if (BIT_WORD_BITS < 64)
             load_word(&f);
@@ -257,11 +313,14 @@ static int fast_symbols(UnpackState *s)
             break;
         }
         load_word(&f);
-        e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+        e = first_level(literals, f.bits);
         int32_t source = count - distance;
         if (!FLAT && source < 0)
             source += WINDOW_SIZE;
-        if (FLAT || source + length <= CODEC_CHUNK) {
+        if (FLAT) {
+            copy_ahead(buffer + count, distance, length);
+            count += length;
+        } else if (source + length <= CODEC_CHUNK) {
             copy_within(buffer, count, source, length);
             count += length;
         } else {
