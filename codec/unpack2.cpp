@@ -337,6 +337,119 @@ static int fast_symbols(UnpackState *s)
     return result;
 }
 
+// The reader in the flat loop: a pointer into the stream rather than an index.
+struct FlatBits {
+    const uint8_t *next;
+    bit_word bits;
+    int32_t bit_count;
+};
+
+static inline void load_flat(FlatBits *f)
+{
+    bit_word w;
+    memcpy(&w, f->next, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
+#endif
+    f->bits |= w << f->bit_count;
+    f->next += (BIT_WORD_BITS - 1 - f->bit_count) >> 3;
+    f->bit_count |= BIT_WORD_BITS - 8;
+}
+
+static inline void drop_flat(FlatBits *f, uint32_t e)
+{
+    f->bits >>= e & (BIT_WORD_BITS - 1);
+    f->bit_count -= entry_bits(e);
+}
+
+static inline int32_t take_flat(FlatBits *f, int32_t n)
+{
+    int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
+    f->bits >>= n;
+    f->bit_count -= n;
+    return value;
+}
+
+// fast_symbols for a flat destination, where the whole output is the history: no ring
+// to wrap, no history past the output to keep, and the output is a pointer that the
+// copies advance. The faults are judged in the same order.
+static int fast_symbols_flat(UnpackState *s)
+{
+    BitReader *in = &s->in;
+    ByteWriter *out = &s->out;
+    if (in->fill - in->position < FAST_INPUT || out->limit - out->count < MAX_MATCH + FLAT_SPILL)
+        return 0;
+    FlatBits f = {in->chunk + in->position, in->bits, in->bit_count};
+    const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
+    uint8_t *const start = out->buffer;
+    uint8_t *dst = start + out->count;
+    uint8_t *const dst_last = start + (out->limit - MAX_MATCH - FLAT_SPILL);
+    const uint32_t *const literals = s->literal_table;
+    const uint32_t *const distances = s->distance_table;
+    int result = 0;
+    load_flat(&f);
+    uint32_t e = first_level(literals, f.bits);
+    do {
+        // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
+        // at its start.
+        if (is_literal(e)) {
+            drop_flat(&f, e);
+            *dst++ = (uint8_t)(e >> 16);
+            if (BIT_WORD_BITS >= 64) {
+                e = first_level(literals, f.bits);
+                if (is_literal(e)) {
+                    drop_flat(&f, e);
+                    *dst++ = (uint8_t)(e >> 16);
+                    e = first_level(literals, f.bits);
+                }
+            }
+            load_flat(&f);
+            if (BIT_WORD_BITS < 64)
+                e = first_level(literals, f.bits);
+            continue;
+        }
+        uint32_t kind = e & ENTRY_KIND;
+        if (kind == ENTRY_SUB) {
+            e = second_level(literals, f.bits, e);
+            continue;
+        }
+        drop_flat(&f, e);
+        if (kind != ENTRY_LENGTH) {
+            result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+            break;
+        }
+        int32_t length = entry_value(e) + take_flat(&f, entry_extra(e));
+        if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
+            result = CODEC_ERR_BAD_LENGTH;
+            break;
+        }
+        if (BIT_WORD_BITS < 64)
+            load_flat(&f);
+        uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f.bits);
+        if ((d & ENTRY_KIND) == ENTRY_EMPTY) {
+            result = CODEC_ERR_BAD_CODE;
+            break;
+        }
+        drop_flat(&f, d);
+        if (BIT_WORD_BITS < 64)
+            load_flat(&f);
+        int32_t distance = entry_value(d) + take_flat(&f, entry_extra(d));
+        if (distance > dst - start) {
+            result = CODEC_ERR_DISTANCE;
+            break;
+        }
+        load_flat(&f);
+        e = first_level(literals, f.bits);
+        copy_ahead(dst, distance, length);
+        dst += length;
+    } while (f.next <= next_last && dst <= dst_last);
+    in->position = (int32_t)(f.next - in->chunk);
+    in->bits = f.bits;
+    in->bit_count = f.bit_count;
+    out->count = (int32_t)(dst - start);
+    return result;
+}
+
 // Decodes literals and matches until the end-of-block symbol: many at a time in the
 // fast loop, and one at a time, with every test, near the end of a chunk or of the
 // buffer.
@@ -344,7 +457,7 @@ int compressed_data(UnpackState *s)
 {
     ByteWriter *out = &s->out;
     for (;;) {
-        int result = out->flat ? fast_symbols<true>(s) : fast_symbols<false>(s);
+        int result = out->flat ? fast_symbols_flat(s) : fast_symbols<false>(s);
         if (result != 0)
             return result < 0 ? result : 0;
         uint32_t e;
