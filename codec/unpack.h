@@ -53,15 +53,18 @@ struct DecodeNode {
 };
 
 // A decode table entry, one 32-bit word:
-//   bits 0-4   the number of stream bits the entry stands for; bits 5-7 are 0, so that
-//              the entry itself can be a shift count (the machine takes its low bits)
-//   bits 8-11  extra bits that follow (lengths, distances), or the index bits of a
-//              second-level table (ENTRY_SUB)
+//   bits 0-4   the number of stream bits the entry stands for: the code and the extra
+//              bits that follow it (lengths, distances). Bits 5-7 are 0, so that the
+//              entry itself can be a shift count (the machine takes its low bits).
+//   bits 8-11  the code's own bits; or, for ENTRY_SUB, the index bits of the
+//              second-level table
 //   bit 12     set for length symbol 284, whose extra value 31 is refused
 //   bits 13-15 its kind
 //   bits 16-31 the value: literal byte, base length or distance, symbol, or the offset
 //              of a second-level table
 //   bit 31     also set for a literal, so that a sign test finds literals
+// The entry of a symbol by itself (entry_for) has no code bits yet: its bits 0-4 hold
+// just the extra bits, and with_code_bits adds the code's length to both fields.
 enum {
     ENTRY_LITERAL_FLAG = 1u << 31,
     ENTRY_LITERAL = 0 << 13,
@@ -75,7 +78,13 @@ enum {
     ENTRY_SYMBOL_284 = 1 << 12,
 };
 static inline int32_t entry_bits(uint32_t e) { return (int32_t)(e & ENTRY_BITS); }
-static inline int32_t entry_extra(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline int32_t entry_code_bits(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline int32_t entry_extra(uint32_t e) { return entry_bits(e) - entry_code_bits(e); }
+static inline int32_t entry_sub_bits(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline uint32_t with_code_bits(uint32_t e, int32_t len)
+{
+    return e + (uint32_t)len + ((uint32_t)len << 8);
+}
 static inline int32_t entry_value(uint32_t e) { return (int32_t)(e >> 16); }
 
 // Index bits of the first-level tables. Longer codes go on into second-level tables.
@@ -230,7 +239,7 @@ uint32_t length_code_entry(int32_t symbol);
 int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry);
 
 // The entry of the next symbol of code, read from the input: 0, CODEC_ERR_READ or
-// CODEC_ERR_BAD_CODE. A table entry counts only when the buffer holds all the bits it
+// CODEC_ERR_BAD_CODE. Only the code's bits are taken; extra bits are the caller's. A table entry counts only when the buffer holds all the bits it
 // stands for, since the bits above bit_count may be missing; otherwise the code is
 // followed a bit at a time, exactly as far as the stream leads it.
 static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t *entry)
@@ -240,12 +249,12 @@ static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t 
     uint32_t e = code->table[in->bits & ((1u << code->table_bits) - 1)];
     if ((e & ENTRY_KIND) == ENTRY_SUB)
         e = code->table[entry_value(e) +
-                        ((in->bits >> code->table_bits) & ((1u << entry_extra(e)) - 1))];
-    if (entry_bits(e) > in->bit_count)
+                        ((in->bits >> code->table_bits) & ((1u << entry_sub_bits(e)) - 1))];
+    if (entry_code_bits(e) > in->bit_count)
         return decode_symbol_slow(in, code, entry);
     if ((e & ENTRY_KIND) == ENTRY_EMPTY)
         return CODEC_ERR_BAD_CODE;
-    drop_bits(in, entry_bits(e));
+    drop_bits(in, entry_code_bits(e));
     *entry = e;
     return 0;
 }

@@ -216,11 +216,20 @@ static inline uint32_t lookup(const uint32_t *table, int32_t table_bits, bit_wor
 {
     uint32_t e = table[bits & ((1u << table_bits) - 1)];
     if ((e & ENTRY_KIND) == ENTRY_SUB)
-        e = table[entry_value(e) + ((bits >> table_bits) & ((1u << entry_extra(e)) - 1))];
+        e = table[entry_value(e) + ((bits >> table_bits) & ((1u << entry_sub_bits(e)) - 1))];
     return e;
 }
 
 static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
+
+// The length or distance of entry e from the bits it stood for, saved before they were
+// dropped all at once: the base plus the extra bits above the code. Dropping the whole
+// entry with one shift lets the next lookup start without waiting for the extra bits.
+static inline int32_t value_of(uint32_t e, bit_word saved)
+{
+    return entry_value(e) +
+           (int32_t)((saved & (((bit_word)1 << entry_bits(e)) - 1)) >> entry_code_bits(e));
+}
 
 // The first-level entry of the literal/length table; a second-level one is looked up
 // only when the entry is no literal (literal codes rarely pass the first level).
@@ -231,7 +240,7 @@ static inline uint32_t first_level(const uint32_t *table, bit_word bits)
 
 static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32_t e)
 {
-    return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_extra(e)) - 1))];
+    return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
 }
 
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
@@ -285,14 +294,14 @@ static int fast_symbols(UnpackState *s)
             continue;
         }
         uint32_t kind = e & ENTRY_KIND;
-        drop_entry(&f, e);
+        bit_word saved = f.bits;
+        drop_entry(&f, e);  // the code and its extra bits: 20 at most
         if (kind != ENTRY_LENGTH) {
             // The end of the block, or bits that lead to an empty slot.
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
             break;
         }
-        // Taking 0 extra bits takes nothing: no test for lengths without them.
-        int32_t length = entry_value(e) + take(&f, entry_extra(e));
+        int32_t length = value_of(e, saved);
         if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
             result = CODEC_ERR_BAD_LENGTH;  // 227 + 31
             break;
@@ -304,10 +313,17 @@ static int fast_symbols(UnpackState *s)
             result = CODEC_ERR_BAD_CODE;
             break;
         }
-        drop_entry(&f, d);
-        if (BIT_WORD_BITS < 64)
+        int32_t distance;
+        if (BIT_WORD_BITS >= 64) {
+            // The code and its extra bits, 28 at most, are in the 56 - 20 bits left.
+            saved = f.bits;
+            drop_entry(&f, d);
+            distance = value_of(d, saved);
+        } else {
+            drop(&f, entry_code_bits(d));
             load_word(&f);
-        int32_t distance = entry_value(d) + take(&f, entry_extra(d));
+            distance = entry_value(d) + take(&f, entry_extra(d));
+        }
         if (distance > count && !wrapped) {
             result = CODEC_ERR_DISTANCE;
             break;
@@ -413,12 +429,13 @@ static int fast_symbols_flat(UnpackState *s)
             e = second_level(literals, f.bits, e);
             continue;
         }
+        bit_word saved = f.bits;
         drop_flat(&f, e);
         if (kind != ENTRY_LENGTH) {
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
             break;
         }
-        int32_t length = entry_value(e) + take_flat(&f, entry_extra(e));
+        int32_t length = value_of(e, saved);
         if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
             result = CODEC_ERR_BAD_LENGTH;
             break;
@@ -430,10 +447,16 @@ static int fast_symbols_flat(UnpackState *s)
             result = CODEC_ERR_BAD_CODE;
             break;
         }
-        drop_flat(&f, d);
-        if (BIT_WORD_BITS < 64)
+        int32_t distance;
+        if (BIT_WORD_BITS >= 64) {
+            saved = f.bits;
+            drop_flat(&f, d);
+            distance = value_of(d, saved);
+        } else {
+            take_flat(&f, entry_code_bits(d));
             load_flat(&f);
-        int32_t distance = entry_value(d) + take_flat(&f, entry_extra(d));
+            distance = entry_value(d) + take_flat(&f, entry_extra(d));
+        }
         if (distance > dst - start) {
             result = CODEC_ERR_DISTANCE;
             break;
