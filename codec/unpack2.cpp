@@ -353,11 +353,14 @@ static int fast_symbols(UnpackState *s)
     return result;
 }
 
-// The reader in the flat loop: a pointer into the stream rather than an index.
+// The reader in the flat loop: a pointer into the stream rather than an index, and a
+// count of which only the low 8 bits mean anything: an entry is subtracted whole, since
+// its low 8 bits are its bit count (bits 5-7 being 0) and what it does above them only
+// borrows upward. The true count, at most 63, is count & 63.
 struct FlatBits {
     const uint8_t *next;
     bit_word bits;
-    int32_t bit_count;
+    uint32_t count;
 };
 
 static inline void load_flat(FlatBits *f)
@@ -367,22 +370,22 @@ static inline void load_flat(FlatBits *f)
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
 #endif
-    f->bits |= w << f->bit_count;
-    f->next += (BIT_WORD_BITS - 1 - f->bit_count) >> 3;
-    f->bit_count |= BIT_WORD_BITS - 8;
+    f->bits |= w << (f->count & (BIT_WORD_BITS - 1));
+    f->next += (BIT_WORD_BITS / 8 - 1) - ((f->count >> 3) & (BIT_WORD_BITS / 8 - 1));
+    f->count |= BIT_WORD_BITS - 8;
 }
 
 static inline void drop_flat(FlatBits *f, uint32_t e)
 {
     f->bits >>= e & (BIT_WORD_BITS - 1);
-    f->bit_count -= entry_bits(e);
+    f->count -= e;
 }
 
 static inline int32_t take_flat(FlatBits *f, int32_t n)
 {
     int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
     f->bits >>= n;
-    f->bit_count -= n;
+    f->count -= (uint32_t)n;
     return value;
 }
 
@@ -395,7 +398,7 @@ static int fast_symbols_flat(UnpackState *s)
     ByteWriter *out = &s->out;
     if (in->fill - in->position < FAST_INPUT || out->limit - out->count < MAX_MATCH + FLAT_SPILL)
         return 0;
-    FlatBits f = {in->chunk + in->position, in->bits, in->bit_count};
+    FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
     const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
     uint8_t *const start = out->buffer;
     uint8_t *dst = start + out->count;
@@ -468,7 +471,7 @@ static int fast_symbols_flat(UnpackState *s)
     } while (f.next <= next_last && dst <= dst_last);
     in->position = (int32_t)(f.next - in->chunk);
     in->bits = f.bits;
-    in->bit_count = f.bit_count;
+    in->bit_count = (int32_t)(f.count & (BIT_WORD_BITS - 1));
     out->count = (int32_t)(dst - start);
     return result;
 }
