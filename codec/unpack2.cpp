@@ -403,8 +403,12 @@ static int fast_symbols_flat(UnpackState *s)
     uint8_t *const start = out->buffer;
     uint8_t *dst = start + out->count;
     uint8_t *const dst_last = start + (out->limit - MAX_MATCH - FLAT_SPILL);
+    // The distance table lies at a fixed offset from the literal/length table: one
+    // register serves both, which counts where registers are few (32-bit x86).
     const uint32_t *const literals = s->literal_table;
-    const uint32_t *const distances = s->distance_table;
+    const uint32_t *const distances =
+        literals + (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
+                       sizeof(uint32_t);
     int result = 0;
     load_flat(&f);
     uint32_t e = first_level(literals, f.bits);
@@ -423,8 +427,17 @@ static int fast_symbols_flat(UnpackState *s)
                 }
             }
             load_flat(&f);
-            if (BIT_WORD_BITS < 64)
+            if (BIT_WORD_BITS < 64) {
+                // One literal per word load: a run of them in a loop of its own, which
+                // keeps its few values in registers.
                 e = first_level(literals, f.bits);
+                while (is_literal(e) && f.next <= next_last && dst <= dst_last) {
+                    drop_flat(&f, e);
+                    *dst++ = (uint8_t)(e >> 16);
+                    load_flat(&f);
+                    e = first_level(literals, f.bits);
+                }
+            }
             continue;
         }
         uint32_t kind = e & ENTRY_KIND;
