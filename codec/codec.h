@@ -57,5 +57,9 @@ int unpack_buffer(const uint8_t *stream, int32_t length, uint8_t *destination, i
 // negative codec result.
 int pack_stream(void *user, read_callback read, write_callback write);
 
+// pack_stream's best mode: a smaller stream, more slowly, for data packed once and
+// unpacked often. Its output is a valid stream of its own, not pack_stream's.
+int pack_stream_best(void *user, read_callback read, write_callback write);
+
 // A short description of a codec result, for messages ("corrupt stream: ...").
 const char *codec_result_text(int result);

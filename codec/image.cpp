@@ -174,11 +174,13 @@ int pack_file(const char *input_path, const char *output_path)
     return transfer_files(input_path, output_path, pack_files);
 }
 
-void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destination,
-                 int32_t capacity, int32_t *out_size)
+typedef int (*pack_engine)(void *user, read_callback read, write_callback write);
+
+static void pack_memory_with(pack_engine engine, const uint8_t *source, int32_t source_length,
+                             uint8_t *destination, int32_t capacity, int32_t *out_size)
 {
     MemoryTransfer t = {source, source_length, 0, destination, capacity, 1};
-    int result = pack_stream(&t, memory_read, memory_write);
+    int result = engine(&t, memory_read, memory_write);
     if (result == 0 && (int64_t)t.destination_position <= (int64_t)source_length + 1) {
         destination[0] = IMAGE_PACKED;
         *out_size = t.destination_position;
@@ -193,4 +195,16 @@ void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destinat
     if (source_length > 0)
         memcpy(destination + 1, source, (size_t)source_length);
     *out_size = source_length + 1;
+}
+
+void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destination,
+                 int32_t capacity, int32_t *out_size)
+{
+    pack_memory_with(pack_stream, source, source_length, destination, capacity, out_size);
+}
+
+void pack_memory_best(const uint8_t *source, int32_t source_length, uint8_t *destination,
+                      int32_t capacity, int32_t *out_size)
+{
+    pack_memory_with(pack_stream_best, source, source_length, destination, capacity, out_size);
 }

@@ -46,47 +46,12 @@ struct PackState {
     void *user;
 };
 
-// The hash of the 3 bytes at p. For the last two positions of the input it takes in
-// the bytes past the fill mark, whatever the buffer holds there: only their own chain
-// entries depend on them, and no record made after them looks at those.
-inline int32_t hash_at(const uint8_t *b)
-{
-    return b[0] ^ ((b[1] ^ (b[2] << 3)) << 4);
-}
-
 inline void insert_position(PackState *s, int32_t p)
 {
     int32_t h = hash_at(s->buffer + p);
     int32_t distance = p - s->head[h];
     s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
     s->head[h] = p;
-}
-
-inline uint64_t load64(const uint8_t *p)
-{
-    uint64_t v;
-    memcpy(&v, p, 8);
-    return v;
-}
-
-// Common length of the bytes at p and q (q before p), at most limit; compared a word at
-// a time, so up to 7 bytes past p + limit are read (the buffer's tail holds them).
-inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t limit)
-{
-    int32_t n = 0;
-    while (n < limit) {
-        uint64_t x = load64(b + p + n) ^ load64(b + q + n);
-        if (x != 0) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            n += __builtin_clzll(x) >> 3;
-#else
-            n += __builtin_ctzll(x) >> 3;
-#endif
-            return n < limit ? n : limit;
-        }
-        n += 8;
-    }
-    return limit;
 }
 
 // Makes the record for coding position p, counts its symbols, and returns the number of

@@ -147,6 +147,39 @@ TEST(PackTool, PacksStreamsAndImages)
     EXPECT_EQ(got, (Bytes{0, 'a', 'b', 'c'}));
 }
 
+// --best makes a smaller stream and image of the same data, which decode to it (zlib
+// reads the stream too); it is for packing only.
+TEST(PackTool, BestPacksSmaller)
+{
+    Folder f;
+    Bytes data = concat(executable_data(150000), text_data(60000));
+    ASSERT_TRUE(write_file(f.at("in"), data));
+    Bytes normal, best, back;
+    EXPECT_EQ(pack(f.at("in") + " " + f.at("normal")).status, 0);
+    ToolRun r = pack("--best " + f.at("in") + " " + f.at("best"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(read_file(f.at("normal"), &normal));
+    ASSERT_TRUE(read_file(f.at("best"), &best));
+    EXPECT_LT(best.size(), normal.size());
+    ASSERT_TRUE(zlib_inflate(best, &back));
+    EXPECT_EQ(back, data);
+
+    r = pack("--image --best " + f.at("in") + " " + f.at("image"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(read_file(f.at("image"), &back));
+    EXPECT_EQ(back, concat(Bytes{1}, best));
+    EXPECT_EQ(pack("-d --image --size " + std::to_string(data.size()) + " " + f.at("image") + " " +
+                   f.at("back"))
+                  .status,
+              0);
+    ASSERT_TRUE(read_file(f.at("back"), &back));
+    EXPECT_EQ(back, data);
+
+    r = pack("-d --best " + f.at("best") + " " + f.at("back"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--best is for packing"), std::string::npos) << r.err;
+}
+
 // Every mode reads a pipe as it reads a file, the image modes included.
 TEST(PackTool, ReadsFromAPipe)
 {
