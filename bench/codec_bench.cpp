@@ -48,7 +48,7 @@ enum { MIN_RUNS = 3 };
 
 // ---- The engines: one whole operation per call, state set up and torn down inside ----
 
-enum EngineKind { ENGINE_OURS, ENGINE_ZLIB, ENGINE_LIBDEFLATE };
+enum EngineKind { ENGINE_OURS, ENGINE_OURS_BEST, ENGINE_ZLIB, ENGINE_LIBDEFLATE };
 
 struct Engine {
     const char *name;
@@ -57,7 +57,8 @@ struct Engine {
 };
 
 static const Engine ENGINES[] = {
-    {"ours", ENGINE_OURS, 0},         {"zlib-1", ENGINE_ZLIB, 1},
+    {"ours", ENGINE_OURS, 0},         {"ours-best", ENGINE_OURS_BEST, 0},
+    {"zlib-1", ENGINE_ZLIB, 1},
     {"zlib-6", ENGINE_ZLIB, 6},       {"zlib-9", ENGINE_ZLIB, 9},
 #ifdef HAVE_LIBDEFLATE
     {"libdeflate-1", ENGINE_LIBDEFLATE, 1}, {"libdeflate-6", ENGINE_LIBDEFLATE, 6},
@@ -66,10 +67,11 @@ static const Engine ENGINES[] = {
 };
 enum { ENGINE_COUNT = sizeof(ENGINES) / sizeof(ENGINES[0]) };
 
-static size_t ours_pack(const Bytes &in, Bytes *out)
+static size_t ours_pack(const Bytes &in, Bytes *out, bool best = false)
 {
     MemoryTransfer t = {in.data(), (int32_t)in.size(), 0, out->data(), (int32_t)out->size(), 0};
-    return pack_stream(&t, memory_read, memory_write) == CODEC_OK ? (size_t)t.destination_position : 0;
+    int result = (best ? pack_stream_best : pack_stream)(&t, memory_read, memory_write);
+    return result == CODEC_OK ? (size_t)t.destination_position : 0;
 }
 
 static size_t ours_unpack(const uint8_t *stream, size_t length, Bytes *out)
@@ -148,6 +150,7 @@ static size_t engine_pack(const Engine *e, const Bytes &in, Bytes *out)
 {
     switch (e->kind) {
     case ENGINE_OURS: return ours_pack(in, out);
+    case ENGINE_OURS_BEST: return ours_pack(in, out, true);
     case ENGINE_ZLIB: return zlib_pack(e->level, in, out);
 #ifdef HAVE_LIBDEFLATE
     case ENGINE_LIBDEFLATE: return libdeflate_pack(e->level, in, out);
@@ -159,7 +162,8 @@ static size_t engine_pack(const Engine *e, const Bytes &in, Bytes *out)
 static size_t engine_unpack(const Engine *e, const Bytes &stream, Bytes *out)
 {
     switch (e->kind) {
-    case ENGINE_OURS: return ours_unpack(stream.data(), stream.size(), out);
+    case ENGINE_OURS:
+    case ENGINE_OURS_BEST: return ours_unpack(stream.data(), stream.size(), out);
     case ENGINE_ZLIB: return zlib_unpack(stream.data(), stream.size(), out);
 #ifdef HAVE_LIBDEFLATE
     case ENGINE_LIBDEFLATE: return libdeflate_unpack(stream.data(), stream.size(), out);
@@ -340,10 +344,26 @@ static bool compare_with(const Engine *peer, const BenchCorpus *corpus, EngineFi
            compare(corpus, "unpack-memory-vs-" + decoder, memories);
 }
 
-// Our stream's size against each peer's at the levels that the targets name.
+// The best mode against libdeflate at level 12: the time to pack, in turns.
+static bool compare_best(const Engine *peer, const BenchCorpus *corpus, EngineFigures *figures)
+{
+    const Engine *best = &ENGINES[1];
+    PackRun pack_best = {best, corpus, &g_pack_out, figures[1].stream.size()};
+    PackRun pack_peer = {peer, corpus, &g_pack_out, figures[peer - ENGINES].stream.size()};
+    Timed packs[2] = {{run_pack, &pack_best, 0, 0, 0}, {run_pack, &pack_peer, 0, 0, 0}};
+    return compare(corpus, std::string("pack-best-vs-") + peer->name, packs);
+}
+
+// Our streams' sizes against each peer's at the levels that the targets name: the
+// default mode's against every one, the best mode's against libdeflate at level 12.
 static void print_sizes(const BenchCorpus *corpus, const EngineFigures *figures)
 {
-    for (int e = 1; e < ENGINE_COUNT; e++) {
+    for (int e = 2; e < ENGINE_COUNT; e++) {
+        if (ENGINES[e].kind == ENGINE_LIBDEFLATE && ENGINES[e].level == 12)
+            print_size_line(corpus, std::string("size-best-vs-") + ENGINES[e].name,
+                            figures[1].stream.size(), figures[e].stream.size());
+    }
+    for (int e = 2; e < ENGINE_COUNT; e++) {
         int level = ENGINES[e].level;
         bool named = ENGINES[e].kind == ENGINE_ZLIB ? level == 6 || level == 9 : level == 6 || level == 12;
         if (named)
@@ -516,9 +536,13 @@ static bool bench_corpus(BenchCorpus *corpus)
     image.insert(image.end(), figures[0].stream.begin(), figures[0].stream.end());
     // The peers that the targets name: libdeflate at level 6 on the host, zlib at level
     // 6 on both.
-    for (int e = 1; e < ENGINE_COUNT; e++)
+    for (int e = 2; e < ENGINE_COUNT; e++) {
         if (ENGINES[e].level == 6 && !compare_with(&ENGINES[e], corpus, figures, image))
             return false;
+        if (ENGINES[e].kind == ENGINE_LIBDEFLATE && ENGINES[e].level == 12 &&
+            !compare_best(&ENGINES[e], corpus, figures))
+            return false;
+    }
     print_sizes(corpus, figures);
     fflush(stdout);
     return true;

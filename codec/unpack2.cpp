@@ -169,45 +169,41 @@ static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t
 // most 7 bytes each, so the loop needs no test for either.
 enum { FAST_INPUT = 24 };
 
-// The reader's state while the fast loop runs, in locals: stores into the output buffer
-// could otherwise alias it, and the compiler would keep it in memory.
-struct FastBits {
-    const uint8_t *chunk;
-    int32_t position;
+// The reader's state while a fast loop runs, in locals (stores into the output could
+// otherwise alias it, and the compiler would keep it in memory): a pointer into the
+// chunk, and a
+// count of which only the low 8 bits mean anything: an entry is subtracted whole, since
+// its low 8 bits are its bit count (bits 5-7 being 0) and what it does above them only
+// borrows upward. The true count, at most 63, is count & 63.
+struct FlatBits {
+    const uint8_t *next;
     bit_word bits;
-    int32_t bit_count;
+    uint32_t count;
 };
 
-// A word load that the fast loop makes without looking: the chunk holds the word.
-static inline void load_word(FastBits *f)
+static inline void load_flat(FlatBits *f)
 {
     bit_word w;
-    memcpy(&w, f->chunk + f->position, sizeof w);
+    memcpy(&w, f->next, sizeof w);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
 #endif
-    f->bits |= w << f->bit_count;
-    f->position += (BIT_WORD_BITS - 1 - f->bit_count) >> 3;
-    f->bit_count |= BIT_WORD_BITS - 8;
+    f->bits |= w << (f->count & (BIT_WORD_BITS - 1));
+    f->next += (BIT_WORD_BITS / 8 - 1) - ((f->count >> 3) & (BIT_WORD_BITS / 8 - 1));
+    f->count |= BIT_WORD_BITS - 8;
 }
 
-static inline void drop(FastBits *f, int32_t n)
-{
-    f->bits >>= n;
-    f->bit_count -= n;
-}
-
-// Drops the bits that entry e stands for; the entry is its own shift count.
-static inline void drop_entry(FastBits *f, uint32_t e)
+static inline void drop_flat(FlatBits *f, uint32_t e)
 {
     f->bits >>= e & (BIT_WORD_BITS - 1);
-    f->bit_count -= entry_bits(e);
+    f->count -= e;
 }
 
-static inline int32_t take(FastBits *f, int32_t n)
+static inline int32_t take_flat(FlatBits *f, int32_t n)
 {
     int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
-    drop(f, n);
+    f->bits >>= n;
+    f->count -= (uint32_t)n;
     return value;
 }
 
@@ -243,48 +239,69 @@ static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32
     return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
 }
 
+// The distance after a length, from the distance table: false for bits that lead to an
+// empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
+// its extra bits (28 at most); on 32-bit ones a word load comes between.
+static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t *distance)
+{
+    if (BIT_WORD_BITS < 64)
+        load_flat(f);
+    uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f->bits);
+    if ((d & ENTRY_KIND) == ENTRY_EMPTY)
+        return false;
+    if (BIT_WORD_BITS >= 64) {
+        bit_word saved = f->bits;
+        drop_flat(f, d);
+        *distance = value_of(d, saved);
+    } else {
+        take_flat(f, entry_code_bits(d));
+        load_flat(f);
+        *distance = entry_value(d) + take_flat(f, entry_extra(d));
+    }
+    return true;
+}
+
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
 // block, 0 when the conditions no longer hold, or a negative result, with the faults
 // judged in the same order as the one-symbol path below. The entry of the next symbol
 // is looked up as soon as its bits are known, before the current one's work is done,
 // and on 64-bit words a literal after a literal is decoded from the same word load.
-template <bool FLAT>
 static int fast_symbols(UnpackState *s)
 {
     BitReader *in = &s->in;
     ByteWriter *out = &s->out;
-    FastBits f = {in->chunk, in->position, in->bits, in->bit_count};
-    const int32_t last_start = in->fill - FAST_INPUT;
+    if (in->fill - in->position < FAST_INPUT)
+        return 0;
+    FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
+    const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
     uint8_t *buffer = out->buffer;
     int32_t count = out->count;
     const bool wrapped = out->wrapped;
-    // Room for the longest match, and in a flat destination for its copy's spill too.
-    const int32_t last_count = out->limit - MAX_MATCH - (FLAT ? FLAT_SPILL : 0);
+    // Room for the longest match.
+    const int32_t last_count = out->limit - MAX_MATCH;
     const uint32_t *literals = s->literal_table;
     const uint32_t *distances = s->distance_table;
     int result = 0;
-    if (f.position > last_start)
-        return 0;
-    load_word(&f);
+    load_flat(&f);
     uint32_t e = first_level(literals, f.bits);
-    while (f.position <= last_start && count <= last_count) {
+    while (f.next <= next_last && count <= last_count) {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
         // at its start.
         if (is_literal(e)) {
-            drop_entry(&f, e);
+            drop_flat(&f, e);
             buffer[count++] = (uint8_t)(e >> 16);
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
                 // literal for the one after it.
                 e = first_level(literals, f.bits);
                 if (is_literal(e)) {
-                    drop_entry(&f, e);
+                    drop_flat(&f, e);
                     buffer[count++] = (uint8_t)(e >> 16);
                     e = first_level(literals, f.bits);
                 }
-                load_word(&f);  // the bits under e stay as they are
+                load_flat(&f);  // the bits under e stay as they are
             } else {
-                load_word(&f);
+                load_flat(&f);
                 e = first_level(literals, f.bits);
             }
             continue;
@@ -295,7 +312,7 @@ static int fast_symbols(UnpackState *s)
         }
         uint32_t kind = e & ENTRY_KIND;
         bit_word saved = f.bits;
-        drop_entry(&f, e);  // the code and its extra bits: 20 at most
+        drop_flat(&f, e);  // the code and its extra bits: 20 at most
         if (kind != ENTRY_LENGTH) {
             // The end of the block, or bits that lead to an empty slot.
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
@@ -306,37 +323,21 @@ static int fast_symbols(UnpackState *s)
             result = CODEC_ERR_BAD_LENGTH;  // 227 + 31
             break;
         }
-        if (BIT_WORD_BITS < 64)
-            load_word(&f);
-        uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f.bits);
-        if ((d & ENTRY_KIND) == ENTRY_EMPTY) {
+        int32_t distance;
+        if (!take_distance(&f, distances, &distance)) {
             result = CODEC_ERR_BAD_CODE;
             break;
-        }
-        int32_t distance;
-        if (BIT_WORD_BITS >= 64) {
-            // The code and its extra bits, 28 at most, are in the 56 - 20 bits left.
-            saved = f.bits;
-            drop_entry(&f, d);
-            distance = value_of(d, saved);
-        } else {
-            drop(&f, entry_code_bits(d));
-            load_word(&f);
-            distance = entry_value(d) + take(&f, entry_extra(d));
         }
         if (distance > count && !wrapped) {
             result = CODEC_ERR_DISTANCE;
             break;
         }
-        load_word(&f);
+        load_flat(&f);
         e = first_level(literals, f.bits);
         int32_t source = count - distance;
-        if (!FLAT && source < 0)
+        if (source < 0)
             source += WINDOW_SIZE;
-        if (FLAT) {
-            copy_ahead(buffer + count, distance, length);
-            count += length;
-        } else if (source + length <= CODEC_CHUNK) {
+        if (source + length <= CODEC_CHUNK) {
             copy_within(buffer, count, source, length);
             count += length;
         } else {
@@ -346,47 +347,11 @@ static int fast_symbols(UnpackState *s)
             }
         }
     }
-    in->position = f.position;
+    in->position = (int32_t)(f.next - in->chunk);
     in->bits = f.bits;
-    in->bit_count = f.bit_count;
+    in->bit_count = (int32_t)(f.count & (BIT_WORD_BITS - 1));
     out->count = count;
     return result;
-}
-
-// The reader in the flat loop: a pointer into the stream rather than an index, and a
-// count of which only the low 8 bits mean anything: an entry is subtracted whole, since
-// its low 8 bits are its bit count (bits 5-7 being 0) and what it does above them only
-// borrows upward. The true count, at most 63, is count & 63.
-struct FlatBits {
-    const uint8_t *next;
-    bit_word bits;
-    uint32_t count;
-};
-
-static inline void load_flat(FlatBits *f)
-{
-    bit_word w;
-    memcpy(&w, f->next, sizeof w);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
-#endif
-    f->bits |= w << (f->count & (BIT_WORD_BITS - 1));
-    f->next += (BIT_WORD_BITS / 8 - 1) - ((f->count >> 3) & (BIT_WORD_BITS / 8 - 1));
-    f->count |= BIT_WORD_BITS - 8;
-}
-
-static inline void drop_flat(FlatBits *f, uint32_t e)
-{
-    f->bits >>= e & (BIT_WORD_BITS - 1);
-    f->count -= e;
-}
-
-static inline int32_t take_flat(FlatBits *f, int32_t n)
-{
-    int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
-    f->bits >>= n;
-    f->count -= (uint32_t)n;
-    return value;
 }
 
 // fast_symbols for a flat destination, where the whole output is the history: no ring
@@ -456,22 +421,10 @@ static int fast_symbols_flat(UnpackState *s)
             result = CODEC_ERR_BAD_LENGTH;
             break;
         }
-        if (BIT_WORD_BITS < 64)
-            load_flat(&f);
-        uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f.bits);
-        if ((d & ENTRY_KIND) == ENTRY_EMPTY) {
+        int32_t distance;
+        if (!take_distance(&f, distances, &distance)) {
             result = CODEC_ERR_BAD_CODE;
             break;
-        }
-        int32_t distance;
-        if (BIT_WORD_BITS >= 64) {
-            saved = f.bits;
-            drop_flat(&f, d);
-            distance = value_of(d, saved);
-        } else {
-            take_flat(&f, entry_code_bits(d));
-            load_flat(&f);
-            distance = entry_value(d) + take_flat(&f, entry_extra(d));
         }
         if (distance > dst - start) {
             result = CODEC_ERR_DISTANCE;
@@ -496,7 +449,7 @@ int compressed_data(UnpackState *s)
 {
     ByteWriter *out = &s->out;
     for (;;) {
-        int result = out->flat ? fast_symbols_flat(s) : fast_symbols<false>(s);
+        int result = out->flat ? fast_symbols_flat(s) : fast_symbols(s);
         if (result != 0)
             return result < 0 ? result : 0;
         uint32_t e;
