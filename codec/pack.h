@@ -135,6 +135,17 @@ inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t lim
     return limit;
 }
 
+// Both modes of the compressor read into a buffer of this many bytes, the lower half of
+// which holds the history.
+enum { PACK_BUFFER = 65536 };
+
+// Reads until the buffer holds PACK_BUFFER bytes or the input has ended: the read
+// callback is asked for at most 32,768 bytes at a time, short reads are asked again,
+// and after a 0 it is not asked any more. CODEC_ERR_READ for a negative result or
+// more than was asked for (pack0).
+int fill_input(read_callback read, void *user, uint8_t *buffer, int32_t *fill,
+               bool *end_of_input);
+
 // Code lengths (pack2).
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits);
 void sort_by_freq(CodeNode **list, int32_t count);

@@ -9,7 +9,7 @@ namespace {
 
 enum {
     HISTORY = 32768,         // the lower half of the buffer: the previous 32 KiB of input
-    BUFFER_SIZE = 65536,
+    BUFFER_SIZE = PACK_BUFFER,
     SCAN_LIMIT = 65280,      // a block's records start below this buffer position
     REACH = 32512,           // no match source lies further back than this
     HASH_SIZE = 32768,
@@ -95,21 +95,6 @@ inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
     return 1;
 }
 
-// Reads until the buffer is full or the input has ended.
-int fill_buffer(PackState *s)
-{
-    while (!s->end_of_input && s->fill < BUFFER_SIZE) {
-        int32_t ask = BUFFER_SIZE - s->fill < CODEC_CHUNK ? BUFFER_SIZE - s->fill : CODEC_CHUNK;
-        int32_t got = s->read(s->user, s->buffer + s->fill, ask);
-        if (got < 0 || got > ask)
-            return CODEC_ERR_READ;
-        if (got == 0)
-            s->end_of_input = true;
-        s->fill += got;
-    }
-    return 0;
-}
-
 // Codes one block: records from the coding position until the scan limit, the last one
 // possibly running past it up to the fill mark.
 int code_block(PackState *s, bool *final)
@@ -148,6 +133,21 @@ void move_positions(int32_t *positions, int32_t count)
 
 }  // namespace
 
+int fill_input(read_callback read, void *user, uint8_t *buffer, int32_t *fill,
+               bool *end_of_input)
+{
+    while (!*end_of_input && *fill < PACK_BUFFER) {
+        int32_t ask = PACK_BUFFER - *fill < CODEC_CHUNK ? PACK_BUFFER - *fill : CODEC_CHUNK;
+        int32_t got = read(user, buffer + *fill, ask);
+        if (got < 0 || got > ask)
+            return CODEC_ERR_READ;
+        if (got == 0)
+            *end_of_input = true;
+        *fill += got;
+    }
+    return 0;
+}
+
 int pack_stream(void *user, read_callback read, write_callback write)
 {
     static_assert(sizeof(PackState) < 540 * 1024, "the compressor's storage is on the stack");
@@ -163,7 +163,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     s.read = read;
     s.user = user;
     for (;;) {
-        int result = fill_buffer(&s);
+        int result = fill_input(s.read, s.user, s.buffer, &s.fill, &s.end_of_input);
         bool final = false;
         if (result == 0)
             result = code_block(&s, &final);

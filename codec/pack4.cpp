@@ -10,7 +10,7 @@ namespace {
 
 enum {
     HISTORY = 32768,        // the buffer's lower half: the window behind a block
-    BUFFER_SIZE = 65536,
+    BUFFER_SIZE = PACK_BUFFER,
     BUFFER_TAIL = 2 + 8,    // as in pack0: hash bytes past the end, word reads
     SEGMENT = 24576,        // positions parsed, and coded, as one block
     HASH_SIZE = 32768,
@@ -190,20 +190,6 @@ int32_t parse_block(BestState *s, int32_t start, int32_t end)
     return count;
 }
 
-int fill_buffer(BestState *s)
-{
-    while (!s->end_of_input && s->fill < BUFFER_SIZE) {
-        int32_t ask = BUFFER_SIZE - s->fill < CODEC_CHUNK ? BUFFER_SIZE - s->fill : CODEC_CHUNK;
-        int32_t got = s->read(s->user, s->buffer + s->fill, ask);
-        if (got < 0 || got > ask)
-            return CODEC_ERR_READ;
-        if (got == 0)
-            s->end_of_input = true;
-        s->fill += got;
-    }
-    return 0;
-}
-
 // Moves the buffer down so that the coding position is at HISTORY again, keeping the
 // window behind it.
 void move_down(BestState *s)
@@ -238,7 +224,7 @@ int pack_stream_best(void *user, read_callback read, write_callback write)
     for (;;) {
         if (s.position + SEGMENT > BUFFER_SIZE)
             move_down(&s);
-        int result = fill_buffer(&s);
+        int result = fill_input(s.read, s.user, s.buffer, &s.fill, &s.end_of_input);
         if (result < 0)
             return result;
         int32_t start = s.position;
