@@ -139,7 +139,7 @@ struct DecodeCode {
 // the window position, and once handed over the bytes stay in place as the history of
 // the next chunk. Into memory (flat), the buffer is the caller's destination: the whole
 // output is its own history, and a byte that finds it full does not fit.
-enum { COPY_SLACK = 8 };  // bytes behind the ring buffer that a match copy may spill into
+enum { COPY_SLACK = 16 };  // bytes behind the ring buffer that a match copy may spill into
 
 struct ByteWriter {
     uint8_t *buffer;  // the ring storage, or the destination

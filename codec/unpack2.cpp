@@ -17,11 +17,15 @@ static inline void copy_bytes(uint8_t *d, const uint8_t *s, size_t n)
     memcpy(d, &w, n);
 }
 
+// The step of a pattern of 2 to 7 bytes: the most whole periods in 8 bytes.
+static const uint8_t PATTERN_STEP[8] = {0, 0, 8, 6, 8, 5, 6, 7};
+
 // Copies length bytes (3 to 258) from distance bytes back, when neither range passes
 // the end of the buffer. A run longer than its distance repeats the bytes it has just
 // written, so the copy goes forward in steps no longer than the distance. The steps
-// are whole words and may write up to 7 bytes past the run: those bytes are history
-// (or the slack behind the buffer), so they are saved first and put back after.
+// are whole words, the first two whatever the length, and may write up to COPY_SLACK
+// bytes past the run: those bytes are history (or the slack behind the buffer), so they
+// are saved first and put back after.
 static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, int32_t to,
                                                              int32_t from, int32_t length)
 {
@@ -30,20 +34,21 @@ static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, i
     // The distance; less than 0 when the source lies ahead in the ring, and 0 for a
     // distance of 32,768, whose bytes are the very bytes being overwritten.
     int32_t gap = to - from;
-    uint64_t after;
-    memcpy(&after, d + length, 8);
+    uint64_t after[2];
+    memcpy(after, d + length, COPY_SLACK);
     if (gap >= 8 || gap <= 0) {
         // Each step reads 8 bytes before it writes any. Behind the output by 8 or more,
         // they are final (written before the match, or by an earlier step); at or ahead
         // of it, they are history that no step has reached yet.
-        int32_t i = 0;
-        do {
+        copy_bytes(d, s, 8);
+        copy_bytes(d + 8, s + 8, 8);
+        for (int32_t i = 16; i < length; i += 8)
             copy_bytes(d + i, s + i, 8);
-            i += 8;
-        } while (i < length);
     } else if (gap == 1) {
         uint64_t w = 0x0101010101010101ull * *s;
-        for (int32_t i = 0; i < length; i += 8)
+        memcpy(d, &w, 8);
+        memcpy(d + 8, &w, 8);
+        for (int32_t i = 16; i < length; i += 8)
             memcpy(d + i, &w, 8);
     } else {
         // A pattern of 2 to 7 bytes: once its first 8 bytes are in place, it goes on in
@@ -51,11 +56,11 @@ static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, i
         // 8 bytes that the step before wrote.
         for (int32_t i = 0; i < 8; i++)
             d[i] = s[i];
-        int32_t step = gap * (8 / gap);
+        int32_t step = PATTERN_STEP[gap];
         for (int32_t i = step; i < length; i += step)
             copy_bytes(d + i, d + i - step, 8);
     }
-    memcpy(d + length, &after, 8);
+    memcpy(d + length, after, COPY_SLACK);
 }
 
 // Copies a match of length bytes from distance bytes back to the output. In a flat
@@ -123,9 +128,6 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // Most matches are short: the first 40 bytes go in five word steps whatever the length,
 // so the loop after them, and its hard-to-predict end, is met only by long matches.
 enum { FLAT_SPILL = 40 };
-
-// The step of a pattern of 2 to 7 bytes: the most whole periods in 8 bytes.
-static const uint8_t PATTERN_STEP[8] = {0, 0, 8, 6, 8, 5, 6, 7};
 
 static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
                                                             int32_t length)
