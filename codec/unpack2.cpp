@@ -209,15 +209,6 @@ static inline int32_t take_flat(FlatBits *f, int32_t n)
     return value;
 }
 
-// A table lookup with all the entry's bits in the buffer.
-static inline uint32_t lookup(const uint32_t *table, int32_t table_bits, bit_word bits)
-{
-    uint32_t e = table[bits & ((1u << table_bits) - 1)];
-    if ((e & ENTRY_KIND) == ENTRY_SUB)
-        e = table[entry_value(e) + ((bits >> table_bits) & ((1u << entry_sub_bits(e)) - 1))];
-    return e;
-}
-
 static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
 
 // The length or distance of entry e from the bits it stood for, saved before they were
@@ -248,9 +239,16 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
 {
     if (BIT_WORD_BITS < 64)
         load_flat(f);
-    uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f->bits);
-    if ((d & ENTRY_KIND) == ENTRY_EMPTY)
-        return false;
+    // A distance entry is a value; any other kind is a second level or an empty slot.
+    uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    if ((d & ENTRY_KIND) != ENTRY_VALUE) {
+        if ((d & ENTRY_KIND) != ENTRY_SUB)
+            return false;
+        d = distances[entry_value(d) +
+                      ((f->bits >> DISTANCE_TABLE_BITS) & ((1u << entry_sub_bits(d)) - 1))];
+        if ((d & ENTRY_KIND) == ENTRY_EMPTY)
+            return false;
+    }
     if (BIT_WORD_BITS >= 64) {
         bit_word saved = f->bits;
         drop_flat(f, d);
@@ -308,18 +306,19 @@ static int fast_symbols(UnpackState *s)
             }
             continue;
         }
-        if ((e & ENTRY_KIND) == ENTRY_SUB) {
-            e = second_level(literals, f.bits, e);
-            continue;
-        }
         uint32_t kind = e & ENTRY_KIND;
-        bit_word saved = f.bits;
-        drop_flat(&f, e);  // the code and its extra bits: 20 at most
         if (kind != ENTRY_LENGTH) {
+            if (kind == ENTRY_SUB) {
+                e = second_level(literals, f.bits, e);
+                continue;
+            }
             // The end of the block, or bits that lead to an empty slot.
+            drop_flat(&f, e);
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
             break;
         }
+        bit_word saved = f.bits;
+        drop_flat(&f, e);  // the code and its extra bits: 20 at most
         int32_t length = value_of(e, saved);
         if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
             result = CODEC_ERR_BAD_LENGTH;  // 227 + 31
@@ -408,16 +407,18 @@ static int fast_symbols_flat(UnpackState *s)
             continue;
         }
         uint32_t kind = e & ENTRY_KIND;
-        if (kind == ENTRY_SUB) {
-            e = second_level(literals, f.bits, e);
-            continue;
-        }
-        bit_word saved = f.bits;
-        drop_flat(&f, e);
         if (kind != ENTRY_LENGTH) {
+            if (kind == ENTRY_SUB) {
+                e = second_level(literals, f.bits, e);
+                continue;
+            }
+            // The end of the block, or bits that lead to an empty slot.
+            drop_flat(&f, e);
             result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
             break;
         }
+        bit_word saved = f.bits;
+        drop_flat(&f, e);
         int32_t length = value_of(e, saved);
         if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
             result = CODEC_ERR_BAD_LENGTH;
