@@ -108,6 +108,13 @@ inline int32_t hash_at(const uint8_t *b)
     return b[0] ^ ((b[1] ^ (b[2] << 3)) << 4);
 }
 
+inline uint32_t load32(const uint8_t *p)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
 inline uint64_t load64(const uint8_t *p)
 {
     uint64_t v;

@@ -46,13 +46,15 @@ struct PackState {
     void *user;
 };
 
-inline void insert_position(PackState *s, int32_t p)
+// Enters position p, whose hash is h, into the chains.
+inline void insert_hashed(PackState *s, int32_t p, int32_t h)
 {
-    int32_t h = hash_at(s->buffer + p);
     int32_t distance = p - s->head[h];
     s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
     s->head[h] = p;
 }
+
+inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_at(s->buffer + p)); }
 
 // Makes the record for coding position p, counts its symbols, and returns the number of
 // positions it covers.
@@ -60,18 +62,21 @@ inline void insert_position(PackState *s, int32_t p)
 // most recent first; the longest match wins, the first met among equals, and one as
 // long as the limit ends the walk. A match needs 3 bytes; there is no lazy evaluation
 // and no lower limit of length for far distances.
-inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
+inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     int32_t best = 0, source = 0;
     const int32_t oldest = p - REACH;
-    int32_t q = s->head[hash_at(b + p)];
+    int32_t q = s->head[h];
     for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n++) {
         int32_t step = s->back[q & (CHAIN_SIZE - 1)];
-        // A candidate that differs at the length to beat cannot beat it.
-        if (b[p + best] == b[q + best]) {
+        // A candidate that differs anywhere up to the length to beat cannot beat it:
+        // the last 4 bytes of that length are tested at once, which passes over more of
+        // the candidates that lose than a test of the last byte alone, and no other.
+        if (best >= 3 ? load32(b + p + best - 3) == load32(b + q + best - 3)
+                      : b[p + best] == b[q + best]) {
             int32_t len = common_length(b, p, q, limit);
             if (len > best) {
                 best = len;
@@ -105,14 +110,20 @@ int code_block(PackState *s, bool *final)
     int32_t p = s->position;
     memset(&s->stats, 0, sizeof s->stats);
     s->stats.literal_freq[END_OF_BLOCK] = 1;
+    // Each record's hash is worked out once: for its chain walk, for entering its
+    // position, and (as the record before's next) for fetching its chain head early.
+    int32_t h = hash_at(s->buffer + p);
     while (p < scan_limit) {
         assert(count < MAX_RECORDS);
-        int32_t covered = make_record(s, p, &s->records[count++]);
+        int32_t covered = make_record(s, p, h, &s->records[count++]);
         // The next record's chain head, fetched while this record's positions go in.
-        __builtin_prefetch(&s->head[hash_at(s->buffer + p + covered)]);
-        for (int32_t i = 0; i < covered; i++)
+        int32_t next = hash_at(s->buffer + p + covered);
+        __builtin_prefetch(&s->head[next]);
+        insert_hashed(s, p, h);
+        for (int32_t i = 1; i < covered; i++)
             insert_position(s, p + i);
         p += covered;
+        h = next;
     }
     s->position = p;
     *final = scan_limit == s->fill;
