@@ -136,9 +136,11 @@ int code_block(PackState *s, bool *final)
 // Moves every chain position down with the buffer.
 void move_positions(int32_t *positions, int32_t count)
 {
+    // Every position that falls below 0 is out of reach, and NO_POSITION is -1: the
+    // larger of the two, which the compiler does many at a time.
     for (int32_t i = 0; i < count; i++) {
         int32_t moved = positions[i] - HISTORY;
-        positions[i] = moved < 0 ? NO_POSITION : moved;
+        positions[i] = moved > NO_POSITION ? moved : NO_POSITION;
     }
 }
 

@@ -191,18 +191,6 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
-// The low len bits of code in the opposite order: swaps of halves, quarters, ... of a
-// 16-bit word, then the len bits moved down.
-static int32_t reversed(int32_t code, int32_t len)
-{
-    uint32_t x = (uint32_t)code;
-    x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);
-    x = ((x & 0x3333) << 2) | ((x >> 2) & 0x3333);
-    x = ((x & 0x0f0f) << 4) | ((x >> 4) & 0x0f0f);
-    x = ((x & 0x00ff) << 8) | ((x >> 8) & 0x00ff);
-    return (int32_t)(x >> (16 - len));
-}
-
 // The table of a complete code, the same as the one its tree would give. In code order
 // (by length, then symbol) the codes count up, left-aligned, so the codes longer than
 // the first level that share its index bits come one after another, and the last of
@@ -223,7 +211,7 @@ void table_from_lengths(DecodeCode *code)
     int32_t index[MAX_NODES_A];
     for (int32_t k = 0; k < used; k++) {
         const DecodeNode &n = code->tree[code->sorted[k]];
-        index[k] = reversed(n.code, n.len);
+        index[k] = (int32_t)reversed_bits((uint32_t)n.code, n.len);
     }
     int32_t next_free = 1 << bits;
     for (int32_t k = 0; k < used;) {
