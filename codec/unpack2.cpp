@@ -232,6 +232,32 @@ static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32
     return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
 }
 
+// What a fast loop does with a non-literal entry e: 0 with the length of its match,
+// its bits (the code and its extra bits, 20 at most) dropped; LOOK_AGAIN when e was a
+// pointer to a second level and is now that level's entry; 1 at the end of the block;
+// or a negative result.
+enum { LOOK_AGAIN = 2 };
+
+static inline int take_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
+{
+    uint32_t kind = *e & ENTRY_KIND;
+    if (kind != ENTRY_LENGTH) {
+        if (kind == ENTRY_SUB) {
+            *e = second_level(literals, f->bits, *e);
+            return LOOK_AGAIN;
+        }
+        // The end of the block, or bits that lead to an empty slot.
+        drop_flat(f, *e);
+        return kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+    }
+    bit_word saved = f->bits;
+    drop_flat(f, *e);
+    *length = value_of(*e, saved);
+    if ((*e & ENTRY_SYMBOL_284) && *length == MAX_MATCH)
+        return CODEC_ERR_BAD_LENGTH;  // 227 + 31
+    return 0;
+}
+
 // The distance after a length, from the distance table: false for bits that lead to an
 // empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
 // its extra bits (28 at most); on 32-bit ones a word load comes between.
@@ -259,6 +285,16 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
         *distance = entry_value(d) + take_flat(f, entry_extra(d));
     }
     return true;
+}
+
+// take_length, then take_distance: the faults in stream order.
+static inline int take_match(FlatBits *f, const uint32_t *literals, const uint32_t *distances,
+                             uint32_t *e, int32_t *length, int32_t *distance)
+{
+    int step = take_length(f, literals, e, length);
+    if (step != 0)
+        return step;
+    return take_distance(f, distances, distance) ? 0 : CODEC_ERR_BAD_CODE;
 }
 
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
@@ -306,27 +342,12 @@ static int fast_symbols(UnpackState *s)
             }
             continue;
         }
-        uint32_t kind = e & ENTRY_KIND;
-        if (kind != ENTRY_LENGTH) {
-            if (kind == ENTRY_SUB) {
-                e = second_level(literals, f.bits, e);
-                continue;
-            }
-            // The end of the block, or bits that lead to an empty slot.
-            drop_flat(&f, e);
-            result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
-            break;
-        }
-        bit_word saved = f.bits;
-        drop_flat(&f, e);  // the code and its extra bits: 20 at most
-        int32_t length = value_of(e, saved);
-        if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
-            result = CODEC_ERR_BAD_LENGTH;  // 227 + 31
-            break;
-        }
-        int32_t distance;
-        if (!take_distance(&f, distances, &distance)) {
-            result = CODEC_ERR_BAD_CODE;
+        int32_t length, distance;
+        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        if (step == LOOK_AGAIN)
+            continue;
+        if (step != 0) {
+            result = step;
             break;
         }
         if (distance > count && !wrapped) {
@@ -406,27 +427,12 @@ static int fast_symbols_flat(UnpackState *s)
             }
             continue;
         }
-        uint32_t kind = e & ENTRY_KIND;
-        if (kind != ENTRY_LENGTH) {
-            if (kind == ENTRY_SUB) {
-                e = second_level(literals, f.bits, e);
-                continue;
-            }
-            // The end of the block, or bits that lead to an empty slot.
-            drop_flat(&f, e);
-            result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
-            break;
-        }
-        bit_word saved = f.bits;
-        drop_flat(&f, e);
-        int32_t length = value_of(e, saved);
-        if ((e & ENTRY_SYMBOL_284) && length == MAX_MATCH) {
-            result = CODEC_ERR_BAD_LENGTH;
-            break;
-        }
-        int32_t distance;
-        if (!take_distance(&f, distances, &distance)) {
-            result = CODEC_ERR_BAD_CODE;
+        int32_t length, distance;
+        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        if (step == LOOK_AGAIN)
+            continue;
+        if (step != 0) {
+            result = step;
             break;
         }
         if (distance > dst - start) {
