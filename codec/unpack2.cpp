@@ -312,9 +312,11 @@ static int fast_symbols(UnpackState *s)
     const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
     uint8_t *buffer = out->buffer;
     int32_t count = out->count;
-    const bool wrapped = out->wrapped;
-    // Room for the longest match.
-    const int32_t last_count = out->limit - MAX_MATCH;
+    bool wrapped = out->wrapped;
+    // Room for two literals. A match that does not fit goes through copy_match, which
+    // hands the full ring over when its next byte arrives, as the one-symbol path does:
+    // no read can come between, so the calls come in the same order.
+    const int32_t last_count = out->limit - 2;
     const uint32_t *literals = s->literal_table;
     const uint32_t *distances = s->distance_table;
     int result = 0;
@@ -356,6 +358,15 @@ static int fast_symbols(UnpackState *s)
         }
         load_flat(&f);
         e = first_level(literals, f.bits);
+        if (count + length > CODEC_CHUNK) {
+            out->count = count;
+            result = copy_match(s, length, distance);
+            count = out->count;
+            wrapped = out->wrapped;
+            if (result < 0)
+                break;
+            continue;
+        }
         int32_t source = count - distance;
         if (source < 0)
             source += WINDOW_SIZE;
