@@ -428,13 +428,18 @@ static int fast_symbols_flat(UnpackState *s)
             if (BIT_WORD_BITS < 64) {
                 // One literal per word load: a run of them in a loop of its own, which
                 // keeps its few values in registers.
+                // A word load only when fewer bits are left than the longest code
+                // needs: after most literals another one still fits. A length needs 20
+                // bits, so one more load when the run ends.
                 e = first_level(literals, f.bits);
                 while (is_literal(e) && f.next <= next_last && dst <= dst_last) {
                     drop_flat(&f, e);
                     *dst++ = (uint8_t)(e >> 16);
-                    load_flat(&f);
+                    if ((f.count & (BIT_WORD_BITS - 1)) < MAX_CODE_BITS)
+                        load_flat(&f);
                     e = first_level(literals, f.bits);
                 }
+                load_flat(&f);  // the bits under e stay as they are
             }
             continue;
         }
