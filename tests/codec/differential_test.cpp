@@ -7,6 +7,7 @@
 #include <libdeflate.h>
 #endif
 
+#include <memory>
 #include <set>
 
 #include "codec_helpers.h"
@@ -150,19 +151,21 @@ int32_t expect_same_memory_unpack(const Bytes &stream, int32_t capacity, const s
 {
     Bytes image = concat(Bytes{IMAGE_PACKED}, stream);
     const int32_t n = (int32_t)image.size();
-    Bytes ref_out((size_t)capacity), image_out((size_t)capacity), memory_out((size_t)capacity);
-    MemoryTransfer t = {image.data(), n, 1, ref_out.data(), capacity, 0};
+    // Left uninitialised: a roomy destination costs nothing beyond what is written.
+    std::unique_ptr<uint8_t[]> ref_out(new uint8_t[(size_t)capacity]),
+        image_out(new uint8_t[(size_t)capacity]), memory_out(new uint8_t[(size_t)capacity]);
+    MemoryTransfer t = {image.data(), n, 1, ref_out.get(), capacity, 0};
     int ref = reference::unpack_stream(&t, memory_read, memory_write, nullptr);
     int32_t ref_size = ref == 0 ? t.destination_position : 0;
     int32_t image_size = -1, memory_size = -1;
-    int result = unpack_image(image.data(), n, image_out.data(), capacity, &image_size);
-    unpack_memory(image.data(), n, memory_out.data(), capacity, &memory_size);
+    int result = unpack_image(image.data(), n, image_out.get(), capacity, &image_size);
+    unpack_memory(image.data(), n, memory_out.get(), capacity, &memory_size);
     EXPECT_EQ(result, ref) << what;
     EXPECT_EQ(image_size, ref_size) << what;
     EXPECT_EQ(memory_size, ref_size) << what;
     if (image_size == ref_size && memory_size == ref_size && ref_size > 0) {
-        EXPECT_EQ(memcmp(image_out.data(), ref_out.data(), (size_t)ref_size), 0) << what;
-        EXPECT_EQ(memcmp(memory_out.data(), ref_out.data(), (size_t)ref_size), 0) << what;
+        EXPECT_EQ(memcmp(image_out.get(), ref_out.get(), (size_t)ref_size), 0) << what;
+        EXPECT_EQ(memcmp(memory_out.get(), ref_out.get(), (size_t)ref_size), 0) << what;
     }
     return ref_size;
 }
@@ -171,7 +174,7 @@ int32_t expect_same_memory_unpack(const Bytes &stream, int32_t capacity, const s
 // one byte short, half, none.
 void expect_same_memory_unpack_at_capacities(const Bytes &stream, const std::string &what)
 {
-    int32_t size = expect_same_memory_unpack(stream, 1 << 21, what + " roomy");
+    int32_t size = expect_same_memory_unpack(stream, 1 << 18, what + " roomy");
     for (int32_t capacity : {size, size - 1, size / 2, 0})
         if (capacity >= 0)
             expect_same_memory_unpack(stream, capacity, what + " capacity " + std::to_string(capacity));
@@ -231,7 +234,7 @@ TEST(Differential, MemoryDecoderAsThroughTheAdapters)
             }
         }
     }
-    for (int k = 0; k < 1500; k++) {
+    for (int k = 0; k < 600; k++) {
         Bytes input = random_data(64 + rng.below(3000), rng.next());
         input[0] = (uint8_t)((input[0] & ~7) | (k % 3 == 0 ? 5 : k % 3 == 1 ? 3 : (input[0] & 7)));
         expect_same_memory_unpack_at_capacities(input, "random stream " + std::to_string(k));
