@@ -10,12 +10,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include "client_image.h"
 #include "crc32.h"
 #include "image.h"
 #include "log.h"
-#include "shell.h"
 #include "main_window.h"
+#include "own_image.h"
+#include "shell.h"
 
 namespace {
 
@@ -69,17 +69,23 @@ int open_client_file(const char *path)
 // outcome of a failure.
 int write_client(int fd)
 {
-    uint8_t *data = (uint8_t *)malloc(client_unpacked_length);
+    // A program without a readable record of its client counts as a damaged image.
+    CarriedClient client;
+    if (find_own_client(&client) != CARRIER_OK) {
+        _close(fd);
+        return OUTCOME_CANNOT_WRITE;
+    }
+    // One byte for an empty client, which malloc(0) may refuse.
+    uint8_t *data = (uint8_t *)malloc((size_t)client.unpacked_length + 1);
     if (!data) {
         _close(fd);
         return OUTCOME_NO_MEMORY;
     }
-    int32_t size = 0;
-    unpack_memory(client_image, client_image_length, data, client_unpacked_length, &size);
+    int32_t size = 0, length = client.unpacked_length;
+    unpack_memory(client.image, client.image_length, data, length, &size);
     // A damaged image must not become a broken chat.exe reported as installed.
-    bool intact = size == client_unpacked_length &&
-                  crc32_update(0, data, client_unpacked_length) == client_crc32;
-    bool written = intact && _write(fd, data, client_unpacked_length) == client_unpacked_length;
+    bool intact = size == length && crc32_update(0, data, (size_t)length) == client.crc32;
+    bool written = intact && _write(fd, data, (unsigned)length) == length;
     free(data);
     bool closed = _close(fd) >= 0;
     return written && closed ? 0 : OUTCOME_CANNOT_WRITE;
