@@ -6,6 +6,8 @@
 #                           from the Windows side; see tests/setup/setup_probe.cpp)
 #   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
 #                           the user's language (empty: this shell's)
+#   drive_exe=PROGRAM       the setup program that start_setup starts (set by
+#                           drive_init to BIN/setup.exe)
 # Then start_setup, wait_window, focus_setup, probe, wait_setup_exit and end_setup
 # (keys and clicks go to xdotool directly); each reports a failure on stderr and
 # returns non-zero. Every wait is bounded by drive_bound seconds.
@@ -18,6 +20,7 @@ drive_init() {
     drive_bin=$(readlink -f "$2")
     drive_c=$drive_prefix/drive_c
     drive_locale=
+    drive_exe=$drive_bin/setup.exe
     setup_pid=
     setup_window=
     setup_status=
@@ -53,13 +56,13 @@ probe() {
     return $status
 }
 
-# Starts setup.exe with the given arguments in the background; setup_pid is the
-# wrapper's process, whose exit status is the program's.
+# Starts the setup program (drive_exe) with the given arguments in the background;
+# setup_pid is the wrapper's process, whose exit status is the program's.
 start_setup() {
     setup_status=
     setup_window=
     setup_started=$(now)
-    wine_run "$drive_bin/setup.exe" "$@" </dev/null >/dev/null 2>&1 &
+    wine_run "$drive_exe" "$@" </dev/null >/dev/null 2>&1 &
     setup_pid=$!
 }
 

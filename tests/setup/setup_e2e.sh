@@ -5,7 +5,8 @@
 # xdotool: the window, the nickname checks and their messages, the installation on
 # disk and its shortcuts, running clients, and the unattended installation. PREFIX is
 # the Wine prefix, BIN the folder of setup.exe, setup_probe.exe and sample_client.exe,
-# CLIENT_FILE the client executable that setup.exe carries. The Windows programs run
+# CLIENT_FILE the client executable that setup.exe carries; HOST_TOOLS in the
+# environment is the folder of the host tools (pack, damage_client). The Windows programs run
 # with LC_ALL=LOCALE, from which Wine takes the user's language. Without a DISPLAY the
 # case runs on a private Xvfb of its own.
 set -u
@@ -289,6 +290,48 @@ unattended)
     expect_exit 8
     probe end-client "$client_pid" >/dev/null
     remove t_un
+    ;;
+stub)
+    # The program without a client: a box that says so, or unattended nothing at all,
+    # and status 2 either way.
+    drive_exe=$bin/setup-stub.exe
+    before=$(leftovers)
+    start_setup /nick=t_stub
+    expect_exit 2
+    start_setup
+    wait_window "Setup" || fail "the stub showed no box"
+    focus_setup || fail "cannot focus the box"
+    xdotool key Return
+    expect_exit 2
+    expect_eq "$(leftovers)" "$before" "what the stub left"
+    ;;
+signed)
+    # The release signed with a throw-away certificate installs; one byte changed in
+    # the carried image fails the signature check and the image check (outcome 11),
+    # and nothing of the client is written.
+    work=$(mktemp -d)
+    trap 'cleanup; rm -rf "$work"' EXIT
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
+        -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
+    "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
+        fail "signing the release"
+    drive_exe=$work/dist/setup.exe
+    remove t_sig
+    start_setup /nick=t_sig
+    expect_exit 0
+    check_installed t_sig "$language"
+    remove t_sig
+    cp "$work/dist/setup.exe" "$work/damaged.exe"
+    "$HOST_TOOLS/damage_client" --image "$work/damaged.exe" "$client_file" ||
+        fail "cannot damage the image"
+    if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/damaged.exe" >/dev/null 2>&1; then
+        fail "the signature of the damaged program verifies"
+    fi
+    drive_exe=$work/damaged.exe
+    start_setup /nick=t_sig
+    expect_exit 11
+    [ ! -s "$drive_c/chat.t_sig/chat.exe" ] || fail "the damaged program wrote chat.exe"
+    remove t_sig
     ;;
 resources)
     # What Windows shows in the file's properties, the icon and the manifest.
