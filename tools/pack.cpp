@@ -45,7 +45,7 @@ static const char usage[] =
     "  --setup       OUT becomes the setup program STUB carrying the client executable\n"
     "                CLIENT (packed). STUB may be a setup program carrying another\n"
     "                client, which is replaced; a signature on STUB is dropped, so\n"
-    "                sign OUT afterwards\n"
+    "                sign OUT afterwards. OUT may be STUB itself\n"
     "  --help        show this text\n"
     "\n"
     "Exit status: 0 when done, 1 when the run failed, 2 for a usage mistake.\n"
