@@ -90,12 +90,15 @@ gallery: deps
 	@scripts/gallery.sh build/win32/wineprefix build/win32/bin build/gallery
 
 # The benchmarks: the host build on a corpus of the machine's executables, then the
-# Windows build under Wine on the same corpus (saved by the host run).
+# Windows build under Wine on the same corpus (saved by the host run), then the setup
+# program's size and start-up under Wine.
 bench: deps
 	@$(MAKE) --no-print-directory build
 	@build/host/bin/codec_bench --save-corpus build/bench-corpus.bin
 	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
 		--corpus build/bench-corpus.bin
+	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
+		bench/startup.sh build/win32/wineprefix build/win32/bin
 
 # Fuzzing with clang's libFuzzer: the targets are built by CMake in build/fuzz from the
 # codec library, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and

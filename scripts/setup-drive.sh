@@ -33,8 +33,8 @@ drive_fail() {
 
 now() { date +%s.%N; }
 
-# Seconds from the time $1 (a value of now) until now, with two decimals.
-seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
+# Seconds from the time $1 (a value of now) until now, to the millisecond.
+seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.3f", to - from }'; }
 
 # Whether the number $1 is below the number $2.
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
