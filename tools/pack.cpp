@@ -402,46 +402,39 @@ static int decode_image(const Options &o)
     return status;
 }
 
-static int pack_image(const Options &o)
-{
-    long length;
-    uint8_t *data = load_input(o.input, &length);
-    if (!data)
-        return EXIT_FAILED;
-    // The stored form needs one byte more than the data; a packed image is never larger.
-    uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
-    if (!image) {
-        free(data);
-        return fail_file(o.input, "not enough memory");
-    }
-    int32_t size;
-    pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &size);
-    free(data);
-    int status = store(o.output, image, (size_t)size);
-    free(image);
-    return status;
-}
-
-// The client as the setup program carries it: packed (or stored when packing does not
-// pay), with its length and CRC-32. The image is malloc'd; null after printing why.
-static uint8_t *pack_client(const char *path, CarriedClient *client)
+// Loads a file and packs it into an image (the stored form when packing does not pay),
+// as --image writes it and as a setup program carries it, with the file's length and
+// CRC-32. The image is malloc'd; null after printing why.
+static uint8_t *load_packed(const char *path, CarriedClient *packed)
 {
     long length;
     uint8_t *data = load_input(path, &length);
     if (!data)
         return nullptr;
+    // The stored form needs one byte more than the data; a packed image is never larger.
     uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
     if (!image) {
         free(data);
         fail_file(path, "not enough memory");
         return nullptr;
     }
-    pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &client->image_length);
-    client->image = image;
-    client->unpacked_length = (int32_t)length;
-    client->crc32 = crc32_update(0, data, (size_t)length);
+    pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &packed->image_length);
+    packed->image = image;
+    packed->unpacked_length = (int32_t)length;
+    packed->crc32 = crc32_update(0, data, (size_t)length);
     free(data);
     return image;
+}
+
+static int pack_image(const Options &o)
+{
+    CarriedClient packed;
+    uint8_t *image = load_packed(o.input, &packed);
+    if (!image)
+        return EXIT_FAILED;
+    int status = store(o.output, image, (size_t)packed.image_length);
+    free(image);
+    return status;
 }
 
 static int fail_carrier(const char *path, int result)
@@ -461,7 +454,7 @@ static int make_setup(const Options &o)
     uint32_t length = (uint32_t)stub_length, setup_size = 0;
     int result = make_stub_form(stub, length, &length);
     CarriedClient client;
-    uint8_t *image = result == CARRIER_OK ? pack_client(o.client, &client) : nullptr;
+    uint8_t *image = result == CARRIER_OK ? load_packed(o.client, &client) : nullptr;
     if (result != CARRIER_OK || !image) {
         free(stub);
         return result != CARRIER_OK ? fail_carrier(o.input, result) : EXIT_FAILED;
