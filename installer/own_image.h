@@ -18,5 +18,12 @@ int find_own_client(CarriedClient *client);
 // CARRIER_OK with *stub a heap block (malloc) of *length bytes that the caller frees
 // and may write anywhere; CARRIER_ERR_READ when the file cannot be read, or another
 // negative CARRIER_ result. For a program that carries no client the stub is its file
-// as it is (without a signature).
+// as it is (without a signature). For example, an uninstaller beside the installation:
+//
+//     uint8_t *stub;
+//     uint32_t length;
+//     if (read_own_stub(&stub, &length) == CARRIER_OK) {
+//         ... write the length bytes at stub to the uninstaller's path ...
+//         free(stub);
+//     }
 int read_own_stub(uint8_t **stub, uint32_t *length);
