@@ -49,7 +49,7 @@ struct Layout {
     uint32_t image_size;
     uint32_t headers_size;
     uint32_t security;            // offset of the security directory entry, 0 when absent
-    uint32_t data_end;            // file: where the signature starts (or the length)
+    uint32_t data_end;            // where the signature starts, or the end of the bytes
     int client;                   // index of the client's section, -1 when there is none
 };
 
@@ -115,10 +115,9 @@ int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
     return CARRIER_OK;
 }
 
-// A file's signature must be its last data; data_end is where it starts.
+// A file's signature must be its last data; data_end becomes where it starts.
 int read_signature(const uint8_t *p, uint32_t length, Layout *l)
 {
-    l->data_end = length;
     if (!l->security)
         return CARRIER_OK;
     uint32_t offset = get32(p + l->security), size = get32(p + l->security + 4);
@@ -174,6 +173,7 @@ int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
 int read_layout(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
 {
     int result = read_headers(p, length, view, l);
+    l->data_end = length;  // a mapped image holds no signature
     if (result == CARRIER_OK && view == CARRIER_FILE)
         result = read_signature(p, length, l);
     if (result == CARRIER_OK)
