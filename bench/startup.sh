@@ -29,11 +29,11 @@ fi
 # One start of $1 until a window titled like $2 is visible, in milliseconds; the program
 # is then closed (setup.exe) or ends by itself (the bare program).
 visible_ms() {
-    drive_exe=$1
+    drive_setup=$1
     start_setup
     wait_window_matching "$2" || return 1
     awk -v s="$setup_visible_after" 'BEGIN { printf "%d\n", s * 1000 }'
-    if [ "$drive_exe" = "$bin/setup.exe" ]; then
+    if [ "$drive_setup" = "$bin/setup.exe" ]; then
         end_setup >/dev/null || return 1
     else
         wait_setup_exit >/dev/null || return 1

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char option_prefix[] = "/nick=";
+const char option_name[] = "/nick";
 
 // The test is on byte values, not <ctype.h>, whose answers for bytes of 128 or more
 // depend on the locale: an accented letter of the OEM code page must never pass.
@@ -20,13 +20,17 @@ unsigned char ascii_lower(unsigned char c)
     return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c;
 }
 
-bool has_option_prefix(const char *word)
+// Whether word begins with the option's name and does not go on as a longer name.
+bool names_option(const char *word)
 {
-    for (size_t i = 0; option_prefix[i] != 0; i++) {
-        if (ascii_lower((unsigned char)word[i]) != (unsigned char)option_prefix[i])
+    size_t n = sizeof option_name - 1;
+    for (size_t i = 0; i < n; i++) {
+        if (ascii_lower((unsigned char)word[i]) != (unsigned char)option_name[i])
             return false;
     }
-    return true;
+    unsigned char next = (unsigned char)word[n];
+    return !((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+             (next >= '0' && next <= '9'));
 }
 
 }  // namespace
@@ -43,13 +47,19 @@ int32_t nickname_refusal(const char *nickname)
     return length > NICKNAME_MAX ? NICKNAME_OTHER_CHARACTER : NICKNAME_ACCEPTED;
 }
 
-const char *nickname_option(int argc, char **argv)
+int32_t nickname_option(int argc, char **argv, const char **nickname)
 {
+    *nickname = nullptr;
     if (!argv)
-        return nullptr;
+        return NICK_OPTION_ABSENT;
     for (int i = 1; i < argc; i++) {
-        if (argv[i] && has_option_prefix(argv[i]))
-            return argv[i] + sizeof option_prefix - 1;
+        if (!argv[i] || !names_option(argv[i]))
+            continue;
+        const char *rest = argv[i] + sizeof option_name - 1;
+        if (*rest != '=')
+            return NICK_OPTION_MALFORMED;
+        *nickname = rest + 1;
+        return NICK_OPTION_GIVEN;
     }
-    return nullptr;
+    return NICK_OPTION_ABSENT;
 }

@@ -18,6 +18,15 @@ enum {
 // than NICKNAME_MAX, which only the command line can give.
 int32_t nickname_refusal(const char *nickname);
 
-// The NAME of the first word "/nick=NAME" among argv[1] to argv[argc - 1], the option's
-// name in any case; null when there is none. argv, or any of its entries, may be null.
-const char *nickname_option(int argc, char **argv);
+// What nickname_option finds.
+enum {
+    NICK_OPTION_ABSENT = 0,
+    NICK_OPTION_GIVEN = 1,      // "/nick=NAME": *nickname points to NAME
+    NICK_OPTION_MALFORMED = 2,  // "/nick" alone or with another character than "=" after
+                                // it ("/nick:bob"; "/nick bob" is the word "/nick")
+};
+
+// Looks for the nickname option among argv[1] to argv[argc - 1], its name in any case;
+// the first word that names it decides. A word that only begins with the name
+// ("/nickname=bob") is another word. argv, or any of its entries, may be null.
+int32_t nickname_option(int argc, char **argv, const char **nickname);

@@ -36,11 +36,14 @@ enum {
     MESSAGE_BUFFER = 512,
 };
 
+// The exit status of a command line that names the nickname option without "=NAME".
+const UINT EXIT_USAGE = 2;
+// The exit status of the stub, which has nothing to install.
+const UINT EXIT_NO_CLIENT = 1;
+
 const char ok_label[] = " OK ";
 const char info_title[] = " INFO ";
 
-// The exit status of the stub, which has nothing to install.
-const UINT EXIT_NO_CLIENT = 2;
 // For whoever starts the stub: it is the program that setup programs are made from.
 const char no_client_text[] =
     "This program is the setup program without a client to install.\n\n"
@@ -93,9 +96,12 @@ bool ask_nickname(char *nickname)
     }
 }
 
-// Shows the installation's outcome; returns 0 for success, -1 for a failure.
+// Shows the installation's outcome; returns 0 for success, -1 for a failure. Keys
+// typed while the installation ran are dropped first: an Enter pressed during the wait
+// for a running client must not dismiss the box before it has been read.
 int report(int32_t outcome, const char *nickname)
 {
+    drop_typed_keys();
     if (outcome == OUTCOME_SUCCESS) {
         char message[MESSAGE_BUFFER];
         snprintf(message, sizeof message, itransl_sentence(SENTENCE_SUCCESS), nickname);
@@ -136,18 +142,22 @@ UINT install_unattended(const char *nickname, int32_t language)
 int app_main(int argc, char **argv)
 {
     int32_t language = itransl_init();
-    const char *nickname = nickname_option(argc, argv);
+    const char *nickname = nullptr;
+    int32_t option = nickname_option(argc, argv, &nickname);
+    // The window stays hidden: it is shown only once a screen waits for an event. The
+    // process ends here, since the win layer would end it with status 0. A script that
+    // misspells the option gets a status rather than a window that nobody sees.
+    if (option == NICK_OPTION_MALFORMED)
+        ExitProcess(EXIT_USAGE);
     // A damaged client is found by the installation (outcome 11); a missing one, before
     // anything is asked. The system's box, as the program's window is still hidden.
     CarriedClient client;
     if (find_own_client(&client) == CARRIER_ERR_NO_CLIENT) {
-        if (!nickname)
+        if (option != NICK_OPTION_GIVEN)
             MessageBoxA(nullptr, no_client_text, no_client_title, MB_OK | MB_ICONERROR);
         ExitProcess(EXIT_NO_CLIENT);
     }
-    // The window stays hidden: it is shown only once a screen waits for an event. The
-    // process ends here, since the win layer would end it with status 0.
-    if (nickname)
+    if (option == NICK_OPTION_GIVEN)
         ExitProcess(install_unattended(nickname, language));
     return run_dialog(language);
 }
