@@ -365,6 +365,9 @@ signed)
         -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
     "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
         fail "signing the release"
+    # A setup program made from the signed stub is the unsigned build's, to the byte.
+    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" "$work/repacked.exe" &&
+        cmp -s "$work/repacked.exe" "$bin/setup.exe" || fail "pack --setup on the signed stub"
     drive_setup=$work/dist/setup.exe
     remove t_sig
     start_setup /nick=t_sig
