@@ -1,12 +1,12 @@
 // pack: produce and inspect packed payloads from the command line.
 //
-//   pack IN OUT                           compress IN into a bare raw DEFLATE stream
-//   pack --image IN OUT                   make a packed image of IN (header byte + stream,
+//   pack [--best] IN OUT                  compress IN into a bare raw DEFLATE stream
+//   pack [--best] --image IN OUT          make a packed image of IN (header byte + stream,
 //                                         or the stored form when packing does not pay)
 //   pack -d IN OUT                        decode the bare stream in IN into OUT
 //   pack -d --image --size N IN OUT       unpack the packed image in IN (data of at most
 //                                         N bytes) into OUT
-//   pack --setup STUB CLIENT OUT          make a setup program carrying CLIENT from STUB
+//   pack [--best] --setup STUB CLIENT OUT make a setup program carrying CLIENT from STUB
 //
 // Exit status 0 when done, 1 when the run failed, 2 for a usage mistake. A failed run
 // prints one line naming the file and the reason on standard error and leaves OUT as it
@@ -29,9 +29,10 @@
 static const char usage[] =
     "usage: pack IN OUT\n"
     "       pack --image IN OUT\n"
+    "       pack --best [--image] IN OUT\n"
     "       pack -d IN OUT\n"
     "       pack -d --image --size N IN OUT\n"
-    "       pack --setup STUB CLIENT OUT\n"
+    "       pack [--best] --setup STUB CLIENT OUT\n"
     "\n"
     "Without -d, pack compresses IN into OUT as a bare raw DEFLATE stream, or with\n"
     "--image as a packed image (kept stored when packing does not make it smaller).\n"
@@ -42,6 +43,9 @@ static const char usage[] =
     "                packed) followed by the data or a raw DEFLATE stream\n"
     "  --size N      room for the unpacked data of an image, in bytes (required with\n"
     "                -d --image: the image does not record its unpacked length)\n"
+    "  --best        pack smaller, more slowly: for data packed once and unpacked\n"
+    "                often. Any DEFLATE decoder reads the result; without --best the\n"
+    "                output is the same, byte for byte, from one version to the next\n"
     "  --setup       OUT becomes the setup program STUB carrying the client executable\n"
     "                CLIENT (packed). STUB may be a setup program carrying another\n"
     "                client, which is replaced; a signature on STUB is dropped, so\n"
@@ -62,6 +66,7 @@ static const long MAX_LOAD = 0x7ffffffeL;
 struct Options {
     bool decode = false;
     bool image = false;
+    bool best = false;
     bool setup = false;
     long size = -1;
     const char *input = nullptr;
@@ -101,6 +106,8 @@ static int parse(int argc, char **argv, Options *o, bool *help)
             o->decode = true;
         } else if (strcmp(a, "--image") == 0) {
             o->image = true;
+        } else if (strcmp(a, "--best") == 0) {
+            o->best = true;
         } else if (strcmp(a, "--setup") == 0) {
             o->setup = true;
         } else if (strcmp(a, "--size") == 0) {
@@ -121,7 +128,7 @@ static int parse(int argc, char **argv, Options *o, bool *help)
     }
     if (o->setup) {
         if (o->decode || o->image || o->size >= 0)
-            return fail_usage("--setup goes alone");
+            return fail_usage("--setup goes alone, or with --best");
         if (nfiles != 3)
             return fail_usage("--setup needs a stub, a client and an output file");
         o->input = files[0];
@@ -137,6 +144,8 @@ static int parse(int argc, char **argv, Options *o, bool *help)
         return fail_usage("-d --image needs --size, and --size needs --image");
     if (!o->decode && o->size >= 0)
         return fail_usage("--size is for decoding an image (-d --image)");
+    if (o->decode && o->best)
+        return fail_usage("--best is for packing");
     o->input = files[0];
     o->output = files[1];
     return 0;
@@ -405,7 +414,7 @@ static int decode_image(const Options &o)
 // Loads a file and packs it into an image (the stored form when packing does not pay),
 // as --image writes it and as a setup program carries it, with the file's length and
 // CRC-32. The image is malloc'd; null after printing why.
-static uint8_t *load_packed(const char *path, CarriedClient *packed)
+static uint8_t *load_packed(const char *path, bool best, CarriedClient *packed)
 {
     long length;
     uint8_t *data = load_input(path, &length);
@@ -418,7 +427,8 @@ static uint8_t *load_packed(const char *path, CarriedClient *packed)
         fail_file(path, "not enough memory");
         return nullptr;
     }
-    pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &packed->image_length);
+    (best ? pack_memory_best : pack_memory)(data, (int32_t)length, image, (int32_t)length + 1,
+                                            &packed->image_length);
     packed->image = image;
     packed->unpacked_length = (int32_t)length;
     packed->crc32 = crc32_update(0, data, (size_t)length);
@@ -429,7 +439,7 @@ static uint8_t *load_packed(const char *path, CarriedClient *packed)
 static int pack_image(const Options &o)
 {
     CarriedClient packed;
-    uint8_t *image = load_packed(o.input, &packed);
+    uint8_t *image = load_packed(o.input, o.best, &packed);
     if (!image)
         return EXIT_FAILED;
     int status = store(o.output, image, (size_t)packed.image_length);
@@ -454,7 +464,7 @@ static int make_setup(const Options &o)
     uint32_t length = (uint32_t)stub_length, setup_size = 0;
     int result = make_stub_form(stub, length, &length);
     CarriedClient client;
-    uint8_t *image = result == CARRIER_OK ? load_packed(o.client, &client) : nullptr;
+    uint8_t *image = result == CARRIER_OK ? load_packed(o.client, o.best, &client) : nullptr;
     if (result != CARRIER_OK || !image) {
         free(stub);
         return result != CARRIER_OK ? fail_carrier(o.input, result) : EXIT_FAILED;
@@ -482,6 +492,11 @@ static int unpack_transfer(FileTransfer *t)
 }
 
 static int pack_transfer(FileTransfer *t) { return pack_stream(t, file_read, file_write); }
+
+static int pack_best_transfer(FileTransfer *t)
+{
+    return pack_stream_best(t, file_read, file_write);
+}
 
 // The bare modes: an engine streams from the input into the output.
 static int transfer(const Options &o, int (*engine)(FileTransfer *))
@@ -538,5 +553,5 @@ int main(int argc, char **argv)
         return make_setup(o);
     if (o.decode)
         return o.image ? decode_image(o) : transfer(o, unpack_transfer);
-    return o.image ? pack_image(o) : transfer(o, pack_transfer);
+    return o.image ? pack_image(o) : transfer(o, o.best ? pack_best_transfer : pack_transfer);
 }
