@@ -1,6 +1,6 @@
 // The setup program's main procedure: the nickname dialog, the installation and the
 // message that reports it; or, with "/nick=NAME" on the command line, the same
-// installation without the window.
+// installation without the window. The stub, which carries no client, says so and ends.
 #include <stdio.h>
 #include <string.h>
 
@@ -9,6 +9,7 @@
 #include "install.h"
 #include "itransl.h"
 #include "nickname.h"
+#include "own_image.h"
 #include "winlayer.h"
 
 namespace {
@@ -37,9 +38,18 @@ enum {
 
 // The exit status of a command line that names the nickname option without "=NAME".
 const UINT EXIT_USAGE = 2;
+// The exit status of the stub, which has nothing to install.
+const UINT EXIT_NO_CLIENT = 1;
 
 const char ok_label[] = " OK ";
 const char info_title[] = " INFO ";
+
+// For whoever starts the stub: it is the program that setup programs are made from.
+const char no_client_text[] =
+    "This program is the setup program without a client to install.\n\n"
+    "Make a setup program from it with the pack tool:\n"
+    "pack --setup setup-stub.exe CLIENT.exe setup.exe";
+const char no_client_title[] = "Setup";
 
 // The window centred on the display (a display narrower than the window gives a
 // negative x), the prompt, the nickname field and the continue button. The field is
@@ -143,6 +153,14 @@ int app_main(int argc, char **argv)
     // misspells the option gets a status rather than a window that nobody sees.
     if (option == NICK_OPTION_MALFORMED)
         ExitProcess(EXIT_USAGE);
+    // A damaged client is found by the installation (outcome 11); a missing one, before
+    // anything is asked. The system's box, as the program's window is still hidden.
+    CarriedClient client;
+    if (find_own_client(&client) == CARRIER_ERR_NO_CLIENT) {
+        if (option != NICK_OPTION_GIVEN)
+            MessageBoxA(nullptr, no_client_text, no_client_title, MB_OK | MB_ICONERROR);
+        ExitProcess(EXIT_NO_CLIENT);
+    }
     if (option == NICK_OPTION_GIVEN)
         ExitProcess(install_unattended(nickname, language));
     return run_dialog(language);

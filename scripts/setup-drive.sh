@@ -7,7 +7,7 @@
 #   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
 #                           the user's language (empty: this shell's)
 #   drive_setup=NAME        the setup program in BIN that start_setup starts
-#                           (default setup.exe)
+#                           (default setup.exe), or the path of one elsewhere
 #   drive_file_limit=KIB    start_setup gives setup.exe a full disk: its writes fail
 #                           past KIB KiB per file, 0 failing every write (empty: none)
 # Then start_setup, wait_window, focus_setup, probe, wait_setup_exit and end_setup
@@ -36,8 +36,8 @@ drive_fail() {
 
 now() { date +%s.%N; }
 
-# Seconds from the time $1 (a value of now) until now, with two decimals.
-seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
+# Seconds from the time $1 (a value of now) until now, to the millisecond.
+seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.3f", to - from }'; }
 
 # Whether the number $1 is below the number $2.
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
@@ -59,8 +59,16 @@ probe() {
     return $status
 }
 
-# Starts setup.exe with the given arguments in the background; setup_pid is the
-# wrapper's process, whose exit status is the program's.
+# The setup program's path: drive_setup in BIN, or drive_setup itself when it is a path.
+setup_program() {
+    case $drive_setup in
+    */*) printf '%s' "$drive_setup" ;;
+    *) printf '%s' "$drive_bin/$drive_setup" ;;
+    esac
+}
+
+# Starts the setup program with the given arguments in the background; setup_pid is
+# the wrapper's process, whose exit status is the program's.
 start_setup() {
     setup_status=
     setup_window=
@@ -68,7 +76,7 @@ start_setup() {
     if [ -n "$drive_file_limit" ]; then
         start_limited "$@"
     else
-        wine_run "$drive_bin/$drive_setup" "$@" </dev/null >/dev/null 2>&1 &
+        wine_run "$(setup_program)" "$@" </dev/null >/dev/null 2>&1 &
         setup_pid=$!
     fi
 }
@@ -84,7 +92,7 @@ start_limited() {
         trap '' XFSZ
         ulimit -f "$drive_file_limit" || exit 125
         exec env ${drive_locale:+LC_ALL="$drive_locale"} \
-            "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$drive_bin/$drive_setup" "$@"
+            "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$(setup_program)" "$@"
     ) </dev/null >/dev/null 2>&1 &
     setup_pid=$!
 }

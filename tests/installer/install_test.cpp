@@ -11,9 +11,7 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "client_image.h"
 #include "test_files.h"
-#include "image.h"
 #include "install.h"
 #include "install_helpers.h"
 #include "shell.h"
@@ -23,11 +21,11 @@ namespace {
 
 const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
 
+// The client executable that the test program carries.
 Bytes client_bytes()
 {
-    Bytes data(client_unpacked_length);
-    int32_t size = 0;
-    unpack_memory(client_image, client_image_length, data.data(), client_unpacked_length, &size);
+    Bytes data;
+    read_file(CLIENT_FILE, &data);
     return data;
 }
 
