@@ -143,6 +143,20 @@ bool section_span(const uint8_t *h, const Layout &l, CarrierView view, uint64_t 
     return *start >= l.headers_size && *end <= l.image_size;
 }
 
+// Whether every section but the client's, and the symbol table, lies in the file before
+// client_start, where the client's data begins, so that cutting the file there leaves
+// the rest whole.
+bool rest_before(const uint8_t *p, const Layout &l, uint64_t client_start)
+{
+    uint64_t start, end;
+    for (uint32_t i = 0; i < l.count; i++) {
+        if ((int)i != l.client &&
+            (!section_span(section(p, l, i), l, CARRIER_FILE, &start, &end) || end > client_start))
+            return false;
+    }
+    return get32(p + l.optional - OPTIONAL_HEADER + COFF_SYMBOL_TABLE) < client_start;
+}
+
 // The client's section: the last one, and in a file the last data before the signature,
 // after every other section and the symbol table, so that cutting the file there
 // leaves the rest whole.
@@ -155,7 +169,7 @@ int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
                 return CARRIER_ERR_LAYOUT;
             l->client = (int)i;
         }
-    uint64_t start, end, client_start = 0, client_end = 0;
+    uint64_t client_start = 0, client_end = 0;
     if (l->client >= 0 && !section_span(section(p, *l, l->client), *l, view, &client_start,
                                         &client_end))
         return CARRIER_ERR_LAYOUT;
@@ -163,11 +177,7 @@ int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
         return CARRIER_OK;
     if (client_end != l->data_end)
         return CARRIER_ERR_LAYOUT;
-    for (uint32_t i = 0; i < l->count - 1; i++)
-        if (!section_span(section(p, *l, i), *l, view, &start, &end) || end > client_start)
-            return CARRIER_ERR_LAYOUT;
-    uint32_t symbols = get32(p + l->optional - OPTIONAL_HEADER + COFF_SYMBOL_TABLE);
-    return symbols < client_start ? CARRIER_OK : CARRIER_ERR_LAYOUT;
+    return rest_before(p, *l, client_start) ? CARRIER_OK : CARRIER_ERR_LAYOUT;
 }
 
 int read_layout(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
@@ -341,6 +351,10 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length
     result = room_for_section(stub, l);
     if (result != CARRIER_OK)
         return result;
+    // The program made must be one whose client is found: the stub's sections and
+    // symbols all before the client's data.
+    if (!rest_before(stub, l, align_up(stub_length, l.file_alignment)))
+        return CARRIER_ERR_LAYOUT;
     uint64_t record = CARRIER_RECORD_HEADER + (uint64_t)image_length;
     uint64_t total = align_up(stub_length, l.file_alignment) + align_up(record, l.file_alignment);
     uint64_t image_end = align_up(client_address(stub, l) + record, l.section_alignment);

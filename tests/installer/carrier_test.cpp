@@ -263,6 +263,32 @@ TEST(Carrier, CutAndSpoiledFilesAreReadWithinTheirBytes)
     }
 }
 
+// A stub whose sections or symbols do not all lie in it, before the place where the
+// client's data would go, is refused: the setup program made of it could never find its
+// client. Each case sets one or two fields of the stub.
+TEST(Carrier, AStubWithSectionsOutsideItIsRefused)
+{
+    struct Case {
+        const char *what;
+        size_t at[2];
+        uint32_t value[2];
+    } cases[] = {
+        {"data past the end", {TABLE + 16, 0}, {0x10000, 0}},
+        {"data at a huge offset", {TABLE + 20, 0}, {0xfffffe00u, 0}},
+        {"an empty section placed past the end", {TABLE + 56, TABLE + 60}, {0, 0x1000}},
+        {"symbols past the end", {PE + 12, 0}, {0x900, 0}},
+    };
+    for (const Case &c : cases) {
+        Bytes stub = stub_program();
+        for (int i = 0; i < 2; i++)
+            if (c.at[i])
+                put32(stub, c.at[i], c.value[i]);
+        uint32_t length = 0;
+        EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), 10, &length),
+                  CARRIER_ERR_LAYOUT) << c.what;
+    }
+}
+
 TEST(Carrier, AStubWithoutRoomForOneMoreSectionIsRefused)
 {
     Bytes stub = stub_program();
