@@ -1,5 +1,4 @@
-// Which nicknames the setup program accepts, and the command-line option that names one
-// for an installation without the window.
+// Which nicknames the setup program accepts.
 #pragma once
 
 #include <stdint.h>
@@ -18,6 +17,3 @@ enum {
 // than NICKNAME_MAX, which only the command line can give.
 int32_t nickname_refusal(const char *nickname);
 
-// The NAME of the first word "/nick=NAME" among argv[1] to argv[argc - 1], the option's
-// name in any case; null when there is none. argv, or any of its entries, may be null.
-const char *nickname_option(int argc, char **argv);

@@ -1,0 +1,121 @@
+// The setup program's command-line options.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "itransl.h"
+#include "options.h"
+
+namespace {
+
+setup_options parse(const std::vector<const char *> &words)
+{
+    std::vector<char *> argv = {const_cast<char *>("setup.exe")};
+    for (const char *w : words)
+        argv.push_back(const_cast<char *>(w));
+    setup_options options;
+    memset(&options, 0x55, sizeof options);  // every field must be set
+    parse_options((int)argv.size(), argv.data(), &options);
+    return options;
+}
+
+std::string shown(const char *value)
+{
+    return value ? '"' + std::string(value) + '"' : "null";
+}
+
+// One table for the options that carry a text: null where the option is not given.
+TEST(Options, TextValuesNameInAnyCaseFirstOneWins)
+{
+    struct Case {
+        std::vector<const char *> words;  // argv[1] onward
+        const char *nickname, *uninstall, *log_path;
+    };
+    const Case cases[] = {
+        {{}, nullptr, nullptr, nullptr},
+        {{"/nick=bob"}, "bob", nullptr, nullptr},
+        {{"/NICK=bob"}, "bob", nullptr, nullptr},
+        {{"/Nick=Bob"}, "Bob", nullptr, nullptr},
+        {{"/nick="}, "", nullptr, nullptr},
+        {{"other", "/nIcK=x.y", "/nick=second"}, "x.y", nullptr, nullptr},
+        {{"/nick=a b"}, "a b", nullptr, nullptr},
+        {{"/nick=/nick=x"}, "/nick=x", nullptr, nullptr},
+        {{"/nick"}, nullptr, nullptr, nullptr},
+        {{"/nick:bob"}, nullptr, nullptr, nullptr},
+        {{"-nick=bob"}, nullptr, nullptr, nullptr},
+        {{"nick=bob"}, nullptr, nullptr, nullptr},
+        {{" /nick=bob"}, nullptr, nullptr, nullptr},
+        {{"/nickname=bob"}, nullptr, nullptr, nullptr},
+        {{"/"}, nullptr, nullptr, nullptr},
+        {{""}, nullptr, nullptr, nullptr},
+        {{nullptr, "/nick=bob"}, "bob", nullptr, nullptr},  // a word whose copy failed
+        {{"/uninstall=bob"}, nullptr, "bob", nullptr},
+        {{"/UNINSTALL=", "/uninstall=b"}, nullptr, "", nullptr},
+        {{"/uninstal=bob", "/uninstall"}, nullptr, nullptr, nullptr},
+        {{"/log=C:\\a b\\x.log"}, nullptr, nullptr, "C:\\a b\\x.log"},
+        {{"/LOG=x", "/log=y"}, nullptr, nullptr, "x"},
+        {{"/log=", "/log=y"}, nullptr, nullptr, nullptr},  // an empty path: no log
+        {{"/logfile=x", "/log"}, nullptr, nullptr, nullptr},
+        {{"/log=/nick=bob"}, nullptr, nullptr, "/nick=bob"},
+        {{"/uninstall=u", "/lang=de", "/nick=n", "/log=l"}, "n", "u", "l"},
+    };
+    for (const Case &c : cases) {
+        setup_options got = parse(c.words);
+        std::string words;
+        for (const char *w : c.words)
+            words += shown(w) + " ";
+        EXPECT_EQ(shown(got.nickname), shown(c.nickname)) << words;
+        EXPECT_EQ(shown(got.uninstall), shown(c.uninstall)) << words;
+        EXPECT_EQ(shown(got.log_path), shown(c.log_path)) << words;
+    }
+}
+
+TEST(Options, LanguageCodesInAnyCaseOthersIgnored)
+{
+    struct Case {
+        std::vector<const char *> words;
+        int32_t language;
+    };
+    const Case cases[] = {
+        {{}, -1},
+        {{"/lang=fr"}, ITRANSL_FRENCH},
+        {{"/lang=en"}, ITRANSL_ENGLISH},
+        {{"/lang=de"}, ITRANSL_GERMAN},
+        {{"/lang=es"}, ITRANSL_SPANISH},
+        {{"/LANG=DE"}, ITRANSL_GERMAN},
+        {{"/Lang=eS"}, ITRANSL_SPANISH},
+        {{"/lang=it"}, -1},
+        {{"/lang="}, -1},
+        {{"/lang=e"}, -1},
+        {{"/lang=ess"}, -1},
+        {{"/lang=de "}, -1},
+        {{"/lang=fr_FR"}, -1},
+        {{"/lang"}, -1},
+        {{"/lang=it", "/lang=de"}, -1},  // the first counts, even when it is ignored
+        {{"/lang=de", "/lang=fr"}, ITRANSL_GERMAN},
+    };
+    for (const Case &c : cases) {
+        std::string words;
+        for (const char *w : c.words)
+            words += shown(w) + " ";
+        EXPECT_EQ(parse(c.words).language, c.language) << words;
+    }
+}
+
+TEST(Options, NothingFromTheProgramsOwnPathNorAMissingArgv)
+{
+    char *argv[] = {const_cast<char *>("/nick=bob")};
+    setup_options options;
+    parse_options(1, argv, &options);
+    EXPECT_EQ(options.nickname, nullptr);
+    parse_options(3, nullptr, &options);
+    EXPECT_EQ(options.nickname, nullptr);
+    EXPECT_EQ(options.uninstall, nullptr);
+    EXPECT_EQ(options.language, -1);
+    EXPECT_EQ(options.log_path, nullptr);
+}
+
+}  // namespace
