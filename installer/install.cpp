@@ -14,20 +14,16 @@
 #include "crc32.h"
 #include "image.h"
 #include "log.h"
+#include "applist.h"
 #include "shell.h"
 #include "main_window.h"
 
 namespace {
 
 enum {
-    DIRECTORY_BUFFER = 128,
     FOLDER_BUFFER = 512,
     RETRY_SECONDS = 3,
 };
-
-// The starter configuration: an empty line, "# chat.ini", an empty line, "[icons]",
-// an empty line, "[settings]", an empty line.
-const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
 
 int open_for_writing(const char *path)
 {
@@ -90,14 +86,46 @@ int write_client(int fd)
 int make_shortcut(const char *folder_name, const char *nickname, const char *target)
 {
     char link[FOLDER_BUFFER];
-    if (read_shell_folder(folder_name, link) != 0)
+    if (shortcut_file(folder_name, nickname, link, sizeof link) != 0)
         return 1;
-    size_t n = strlen(link);
-    snprintf(link + n, sizeof link - n, "\\CHAT  %s.lnk", nickname);
-    return create_shortcut(link, target);
+    int result = create_shortcut(link, target);
+    log_printf("info: install : %s %s\n", result == 0 ? "made shortcut" : "cannot make shortcut",
+               link);
+    return result;
 }
 
 }  // namespace
+
+// The starter configuration: an empty line, "# chat.ini", an empty line, "[icons]",
+// an empty line, "[settings]", an empty line.
+const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1] =
+    "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
+
+void installation_directory(const char *windows_dir, const char *nickname,
+                            char directory[DIRECTORY_BUFFER])
+{
+    // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
+    snprintf(directory, DIRECTORY_BUFFER, "%.2s\\chat.%s", windows_dir, nickname);
+}
+
+int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size)
+{
+    char folder[SHELL_FOLDER_BUFFER];
+    if (read_shell_folder(folder_name, folder) != 0)
+        return -1;
+    snprintf(link, size, "%s\\CHAT  %s.lnk", folder, nickname);
+    return 0;
+}
+
+void windows_drive(char drive[3])
+{
+    char buffer[DIRECTORY_BUFFER];
+    char *windows = windows_directory(buffer, sizeof buffer);
+    // Without an answer from the system, the usual drive.
+    snprintf(drive, 3, "%.2s", windows ? windows : "C:");
+    if (windows != buffer)
+        free(windows);
+}
 
 char *windows_directory(char *buffer, UINT capacity)
 {
@@ -121,25 +149,20 @@ char *windows_directory(char *buffer, UINT capacity)
 
 int install_client(const char *nickname, int32_t language)
 {
-    char buffer[DIRECTORY_BUFFER];
-    char *windows = windows_directory(buffer, sizeof buffer);
-    // Without an answer from the system, the usual drive.
-    int outcome = install_client_for(windows ? windows : "C:", nickname, language);
-    if (windows != buffer)
-        free(windows);
-    return outcome;
+    char drive[3];
+    windows_drive(drive);
+    return install_client_for(drive, nickname, language);
 }
 
 int install_client_for(const char *windows_dir, const char *nickname, int32_t language)
 {
-    // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
     char directory[DIRECTORY_BUFFER];
-    snprintf(directory, sizeof directory, "%.2s\\chat.%s", windows_dir, nickname);
+    installation_directory(windows_dir, nickname, directory);
     _mkdir(directory);
 
     char path[DIRECTORY_BUFFER + 16];
     snprintf(path, sizeof path, "%s%s", directory, "\\chat.ini");
-    write_if_absent(path, chat_ini, sizeof chat_ini - 1);
+    write_if_absent(path, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
 
     uint8_t first[12];
     put_le32(first, 1);
@@ -163,6 +186,9 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
     if (desktop != 0)
         return OUTCOME_DESKTOP_SHORTCUT;
     make_shortcut("programs", nickname, client);
+    // The uninstaller and the entry in the list of installed apps are best-effort: the
+    // files and shortcuts are what the user asked for.
+    register_installation(directory, nickname);
     return OUTCOME_SUCCESS;
 }
 

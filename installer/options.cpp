@@ -33,11 +33,11 @@ bool same_text(const char *word, const char *lower)
 }
 
 // The languages of /lang=, by their two-letter codes.
-struct language_code {
+struct language_code_entry {
     const char *code;
     int32_t language;
 };
-const language_code language_codes[] = {
+const language_code_entry language_codes[] = {
     {"fr", ITRANSL_FRENCH},
     {"en", ITRANSL_ENGLISH},
     {"de", ITRANSL_GERMAN},
@@ -46,7 +46,7 @@ const language_code language_codes[] = {
 
 int32_t language_of(const char *code)
 {
-    for (const language_code &entry : language_codes) {
+    for (const language_code_entry &entry : language_codes) {
         if (same_text(code, entry.code))
             return entry.language;
     }
@@ -82,6 +82,15 @@ void take_word(const char *word, raw_options *raw)
 }
 
 }  // namespace
+
+const char *language_code(int32_t language)
+{
+    for (const language_code_entry &entry : language_codes) {
+        if (entry.language == language)
+            return entry.code;
+    }
+    return "?";
+}
 
 void parse_options(int argc, char **argv, setup_options *options)
 {

@@ -17,3 +17,6 @@ struct setup_options {
 // Fills options from argv[1] to argv[argc - 1]. argv, or any of its entries, may be
 // null; each word is read only up to its terminating zero.
 void parse_options(int argc, char **argv, setup_options *options);
+
+// The two-letter code of a language index ("fr", "en", "de", "es"); "?" for another value.
+const char *language_code(int32_t language);

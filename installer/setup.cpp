@@ -1,6 +1,6 @@
 // The setup program's main procedure: the nickname dialog, the installation and the
 // message that reports it; or, with "/nick=NAME" on the command line, the same
-// installation without the window.
+// installation without the window, and with "/uninstall=NAME" its removal.
 #include <stdio.h>
 #include <string.h>
 
@@ -8,7 +8,10 @@
 
 #include "install.h"
 #include "itransl.h"
+#include "log.h"
 #include "nickname.h"
+#include "options.h"
+#include "uninstall.h"
 #include "winlayer.h"
 
 namespace {
@@ -34,6 +37,9 @@ enum {
     NICKNAME_BUFFER = 128,
     MESSAGE_BUFFER = 512,
 };
+
+// The exit status of a command line that asks for two things at once.
+enum { STATUS_USAGE = 2 };
 
 const char ok_label[] = " OK ";
 const char info_title[] = " INFO ";
@@ -98,15 +104,25 @@ int report(int32_t outcome, const char *nickname)
     return -1;
 }
 
+// The installation, with its outcome in the log.
+int32_t install_logged(const char *nickname, int32_t language)
+{
+    int32_t outcome = install_client(nickname, language);
+    log_printf("info: setup : installation for %s ends with outcome %d\n", nickname,
+               (int)outcome);
+    return outcome;
+}
+
 int run_dialog(int32_t language)
 {
     build_screen();
     char nickname[NICKNAME_BUFFER];
     if (!ask_nickname(nickname)) {
         close_screen();
+        log_printf("info: setup : cancelled\n");
         return -1;
     }
-    return report(install_client(nickname, language), nickname);
+    return report(install_logged(nickname, language), nickname);
 }
 
 // The installation for a nickname from the command line: the dialog's check and the
@@ -117,19 +133,58 @@ UINT install_unattended(const char *nickname, int32_t language)
     int32_t refusal = nickname_refusal(nickname);
     if (refusal != NICKNAME_ACCEPTED)
         return (UINT)refusal;
-    int32_t outcome = install_client(nickname, language);
+    int32_t outcome = install_logged(nickname, language);
     return outcome == OUTCOME_SUCCESS ? 0 : (UINT)outcome;
+}
+
+// The removal for a nickname from the command line, with the same check; the exit
+// status is the refusal's sentence number or the uninstallation's outcome.
+UINT uninstall_unattended(const char *nickname)
+{
+    int32_t refusal = nickname_refusal(nickname);
+    if (refusal != NICKNAME_ACCEPTED)
+        return (UINT)refusal;
+    return (UINT)uninstall_client(nickname);
+}
+
+// The log that /log=PATH asks for: date and time at each line, and one earlier
+// generation kept beside it as PATH.old once it passes LOG_LIMIT bytes. A path that
+// cannot be opened gives no log and changes nothing else.
+enum { LOG_LIMIT = 1 << 20 };
+void open_log(const char *path)
+{
+    char backup[LOG_NAME_MAX];
+    if (snprintf(backup, sizeof backup, "%s.old", path) < (int)sizeof backup)
+        log_open(path, backup, LOG_LIMIT, 1, 1, 0);
+}
+
+// Ends the process with status: the window is never shown, since only a screen that
+// waits for an event shows it, and the win layer would end with status 0.
+void end_with(UINT status)
+{
+    log_printf("info: setup : exit status %u\n", status);
+    log_close();
+    ExitProcess(status);
 }
 
 }  // namespace
 
 int app_main(int argc, char **argv)
 {
+    setup_options options;
+    parse_options(argc, argv, &options);
+    if (options.log_path)
+        open_log(options.log_path);
     int32_t language = itransl_init();
-    const char *nickname = nickname_option(argc, argv);
-    // The window stays hidden: it is shown only once a screen waits for an event. The
-    // process ends here, since the win layer would end it with status 0.
-    if (nickname)
-        ExitProcess(install_unattended(nickname, language));
+    if (options.language >= 0)
+        language = itransl_use_language(options.language);
+    log_printf("info: setup : language %s\n", language_code(language));
+    // One run does one thing: naming both is a mistake in the command line.
+    if (options.nickname && options.uninstall)
+        end_with(STATUS_USAGE);
+    if (options.uninstall)
+        end_with(uninstall_unattended(options.uninstall));
+    if (options.nickname)
+        end_with(install_unattended(options.nickname, language));
     return run_dialog(language);
 }

@@ -105,6 +105,16 @@ TEST(Options, LanguageCodesInAnyCaseOthersIgnored)
     }
 }
 
+TEST(Options, LanguageCodeOfEachIndex)
+{
+    EXPECT_STREQ(language_code(ITRANSL_FRENCH), "fr");
+    EXPECT_STREQ(language_code(ITRANSL_ENGLISH), "en");
+    EXPECT_STREQ(language_code(ITRANSL_GERMAN), "de");
+    EXPECT_STREQ(language_code(ITRANSL_SPANISH), "es");
+    EXPECT_STREQ(language_code(-1), "?");
+    EXPECT_STREQ(language_code(ITRANSL_LANGUAGES), "?");
+}
+
 TEST(Options, NothingFromTheProgramsOwnPathNorAMissingArgv)
 {
     char *argv[] = {const_cast<char *>("/nick=bob")};

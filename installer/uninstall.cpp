@@ -1,0 +1,187 @@
+// The uninstallation: what an installation made goes, what the user made stays.
+#include "uninstall.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <windows.h>
+
+#include "applist.h"
+#include "install.h"
+#include "log.h"
+
+namespace {
+
+enum {
+    PATH_BUFFER = MAX_PATH,
+    RETRY_SECONDS = 3,
+};
+
+// The paths of one installation; a shortcut's path is empty when its folder is unknown.
+struct installation {
+    char directory[DIRECTORY_BUFFER];
+    char desktop_link[PATH_BUFFER];
+    char programs_link[PATH_BUFFER];
+};
+
+void find_installation(const char *windows_dir, const char *nickname, installation *found)
+{
+    installation_directory(windows_dir, nickname, found->directory);
+    if (shortcut_file("desktop", nickname, found->desktop_link, PATH_BUFFER) != 0)
+        found->desktop_link[0] = 0;
+    if (shortcut_file("programs", nickname, found->programs_link, PATH_BUFFER) != 0)
+        found->programs_link[0] = 0;
+}
+
+bool exists(const char *path)
+{
+    return path[0] != 0 && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool anything_installed(const installation &found, const char *nickname)
+{
+    return exists(found.directory) || exists(found.desktop_link) ||
+           exists(found.programs_link) || app_entry_exists(nickname);
+}
+
+// Removes a file; a file that is not there counts as removed. Returns false, after
+// logging, when it stays.
+bool remove_file(const char *path)
+{
+    if (!exists(path))
+        return true;
+    if (DeleteFileA(path)) {
+        log_printf("info: uninstall : removed %s\n", path);
+        return true;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return true;
+    log_printf("error: uninstall : cannot remove %s (error %lu)\n", path, error);
+    return false;
+}
+
+// Removes chat.exe; when a running client holds it, asks the clients to close, waits and
+// tries once more, as the installation does.
+bool remove_client_file(const char *path)
+{
+    if (!exists(path))
+        return true;
+    if (DeleteFileA(path)) {
+        log_printf("info: uninstall : removed %s\n", path);
+        return true;
+    }
+    close_running_client();
+    sleep_seconds(RETRY_SECONDS);
+    return remove_file(path);
+}
+
+// Whether the file holds exactly the starter configuration: a changed one holds the
+// user's settings.
+bool is_starter_chat_ini(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return false;
+    char content[STARTER_CHAT_INI_LENGTH + 1];
+    size_t n = fread(content, 1, sizeof content, file);
+    fclose(file);
+    return n == STARTER_CHAT_INI_LENGTH && memcmp(content, starter_chat_ini, n) == 0;
+}
+
+// A running program's file cannot be deleted, but it can be renamed on its volume: the
+// uninstaller that runs from the installation directory moves itself into the temporary
+// folder, to be deleted when the system restarts. Where that folder is on another drive,
+// the file and the directory are both left for deletion at the restart.
+bool remove_running_uninstaller(const char *path, const char *directory)
+{
+    char temporary_folder[PATH_BUFFER], moved[PATH_BUFFER];
+    DWORD n = GetTempPathA(sizeof temporary_folder, temporary_folder);
+    if (n > 0 && n < sizeof temporary_folder &&
+        GetTempFileNameA(temporary_folder, "chu", 0, moved) != 0) {
+        if (MoveFileExA(path, moved, MOVEFILE_REPLACE_EXISTING)) {
+            log_printf("info: uninstall : moved %s to %s\n", path, moved);
+            MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+            return true;
+        }
+        DeleteFileA(moved);
+    }
+    if (MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
+        MoveFileExA(directory, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        log_printf("info: uninstall : %s goes at the next restart\n", path);
+        return true;
+    }
+    log_printf("error: uninstall : cannot remove %s (error %lu)\n", path, GetLastError());
+    return false;
+}
+
+bool remove_uninstaller(const char *directory)
+{
+    char path[PATH_BUFFER], self[PATH_BUFFER];
+    snprintf(path, sizeof path, "%s%s", directory, UNINSTALLER_FILE);
+    int32_t n = module_file_name(self, sizeof self);
+    if (n > 0 && n < (int32_t)sizeof self - 1 && same_file(self, path))
+        return remove_running_uninstaller(path, directory);
+    return remove_file(path);
+}
+
+// Removes the directory when nothing is left in it; files the client or the user made
+// keep it.
+void remove_directory_if_empty(const char *directory)
+{
+    // No process may stand in a directory that is removed, this one included.
+    char temporary_folder[PATH_BUFFER];
+    DWORD n = GetTempPathA(sizeof temporary_folder, temporary_folder);
+    if (n > 0 && n < sizeof temporary_folder)
+        SetCurrentDirectoryA(temporary_folder);
+    if (RemoveDirectoryA(directory))
+        log_printf("info: uninstall : removed %s\n", directory);
+    else
+        log_printf("info: uninstall : kept %s (error %lu)\n", directory, GetLastError());
+}
+
+// Everything after chat.exe; each part is tried even when an earlier one failed.
+bool remove_the_rest(const installation &found, const char *nickname)
+{
+    char path[PATH_BUFFER];
+    bool removed = true;
+    snprintf(path, sizeof path, "%s\\first", found.directory);
+    removed &= remove_file(path);
+    snprintf(path, sizeof path, "%s\\chat.ini", found.directory);
+    if (is_starter_chat_ini(path))
+        removed &= remove_file(path);
+    else if (exists(path))
+        log_printf("info: uninstall : kept %s\n", path);
+    removed &= remove_file(found.desktop_link);
+    removed &= remove_file(found.programs_link);
+    removed &= remove_app_entry(nickname) == 0;
+    removed &= remove_uninstaller(found.directory);
+    return removed;
+}
+
+}  // namespace
+
+int uninstall_client(const char *nickname)
+{
+    char drive[3];
+    windows_drive(drive);
+    return uninstall_client_for(drive, nickname);
+}
+
+int uninstall_client_for(const char *windows_dir, const char *nickname)
+{
+    installation found;
+    find_installation(windows_dir, nickname, &found);
+    if (!anything_installed(found, nickname)) {
+        log_printf("info: uninstall : nothing installed for %s\n", nickname);
+        return UNINSTALL_NOTHING_INSTALLED;
+    }
+    // The client first: while it runs, the installation stays whole and usable.
+    char client[PATH_BUFFER];
+    snprintf(client, sizeof client, "%s\\chat.exe", found.directory);
+    if (!remove_client_file(client))
+        return UNINSTALL_IN_USE;
+    bool removed = remove_the_rest(found, nickname);
+    remove_directory_if_empty(found.directory);
+    return removed ? UNINSTALL_REMOVED : UNINSTALL_CANNOT_REMOVE;
+}
