@@ -125,14 +125,24 @@ bool remove_uninstaller(const char *directory)
     return remove_file(path);
 }
 
+// Whether path is directory or lies inside it.
+bool within(const char *path, const char *directory)
+{
+    size_t n = strlen(directory);
+    return _strnicmp(path, directory, n) == 0 && (path[n] == 0 || path[n] == '\\');
+}
+
 // Removes the directory when nothing is left in it; files the client or the user made
 // keep it.
 void remove_directory_if_empty(const char *directory)
 {
-    // No process may stand in a directory that is removed, this one included.
-    char temporary_folder[PATH_BUFFER];
-    DWORD n = GetTempPathA(sizeof temporary_folder, temporary_folder);
-    if (n > 0 && n < sizeof temporary_folder)
+    // A directory that is a process's current directory cannot be removed: this
+    // process steps out of it (started from the app list, it may stand there).
+    char current[PATH_BUFFER], temporary_folder[PATH_BUFFER];
+    DWORD n = GetCurrentDirectoryA(sizeof current, current);
+    DWORD t = GetTempPathA(sizeof temporary_folder, temporary_folder);
+    if (n > 0 && n < sizeof current && within(current, directory) && t > 0 &&
+        t < sizeof temporary_folder)
         SetCurrentDirectoryA(temporary_folder);
     if (RemoveDirectoryA(directory))
         log_printf("info: uninstall : removed %s\n", directory);

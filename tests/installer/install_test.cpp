@@ -2,6 +2,7 @@
 // registry cases. Each test uses nicknames of its own.
 #include <gtest/gtest.h>
 
+#include <direct.h>
 #include <stdlib.h>
 #include <windows.h>
 
@@ -10,14 +11,13 @@
 #include "client_image.h"
 #include "test_files.h"
 #include "image.h"
+#include "applist.h"
 #include "install.h"
 #include "install_helpers.h"
 #include "shell.h"
 #include "main_window.h"
 
 namespace {
-
-const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
 
 Bytes client_bytes()
 {
@@ -110,7 +110,7 @@ TEST_F(Install, WritesTheFilesAndBothShortcuts)
         std::string dir = install_directory(nickname);
         Bytes data;
         ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
-        EXPECT_EQ(data, Bytes(chat_ini, chat_ini + 41));
+        EXPECT_EQ(data, text("\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n"));
         ASSERT_TRUE(read_file(dir + "\\first", &data));
         EXPECT_EQ(data, (Bytes{1, 0, 0, 0, 4, 0, 0, 0, (uint8_t)language, 0, 0, 0})) << language;
         ASSERT_TRUE(read_file(dir + "\\chat.exe", &data));
@@ -157,7 +157,9 @@ TEST_F(Install, ARunningClientIsAskedToClose)
     EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string log = log_text();
     close_test_log();
-    EXPECT_EQ(log, "found CHAT window : close it\n");
+    // One request, before the files that follow are logged.
+    EXPECT_EQ(log.find("found CHAT window : close it\n"), 0u) << log;
+    EXPECT_EQ(log.find("found CHAT window", 1), std::string::npos) << log;
     EXPECT_TRUE(end_client(&client, 5000));
 }
 
@@ -224,6 +226,39 @@ TEST(WindowsDirectory, ALongerDirectoryIsFetchedAgain)
         if (got != small)
             free(got);
     }
+}
+
+// The uninstaller, a copy of the running program, and the entry that starts it; when the
+// uninstaller cannot be written the installation still succeeds, with no entry pointing
+// at a missing file, and the log says why.
+TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
+{
+    use("t-entry");
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    std::string uninstaller = install_directory(nickname) + UNINSTALLER_FILE;
+    char self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+    Bytes mine, written;
+    ASSERT_TRUE(read_file(self, &mine));
+    ASSERT_TRUE(read_file(uninstaller, &written));
+    EXPECT_TRUE(written == mine);
+    EXPECT_TRUE(app_entry_exists(nickname.c_str()));
+    EXPECT_FALSE(path_exists(uninstaller + ".partial"));
+
+    remove_installation(nickname);
+    ASSERT_EQ(_mkdir(install_directory(nickname).c_str()), 0);
+    ASSERT_TRUE(CreateDirectoryA(uninstaller.c_str(), nullptr));
+    open_test_log();
+    EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    std::string log = log_text();
+    close_test_log();
+    RemoveDirectoryA(uninstaller.c_str());
+    EXPECT_FALSE(app_entry_exists(nickname.c_str()));
+    EXPECT_NE(log.find("error: install : cannot replace " + uninstaller + " (error "),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(path_exists(uninstaller + ".partial"));
+    expect_shortcut("desktop", nickname);
 }
 
 TEST_F(Install, AFileInPlaceOfTheDirectoryCannotBeCreated)
