@@ -30,17 +30,23 @@ int open_for_writing(const char *path)
     return _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-// Writes a starter file unless it exists; nothing here is checked, the installation
-// goes on either way.
+// Writes a starter file unless it exists; the installation goes on either way, and
+// only the log tells what happened.
 void write_if_absent(const char *path, const void *data, unsigned length)
 {
-    if (_access(path, 0) >= 0)
+    if (_access(path, 0) >= 0) {
+        log_printf("info: install : kept %s\n", path);
         return;
+    }
     int fd = open_for_writing(path);
-    if (fd < 0)
+    if (fd < 0) {
+        log_printf("error: install : cannot write %s\n", path);
         return;
-    _write(fd, data, length);
-    _close(fd);
+    }
+    bool written = _write(fd, data, length) == (int)length;
+    written &= _close(fd) >= 0;
+    log_printf(written ? "info: install : wrote %s\n" : "error: install : cannot write %s\n",
+               path);
 }
 
 void put_le32(uint8_t *out, int32_t value)
@@ -173,12 +179,18 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
 
     char client[DIRECTORY_BUFFER + 16];
     snprintf(client, sizeof client, "%s%s", directory, "\\chat.exe");
+    bool replacing = _access(client, 0) >= 0;
     int fd = open_client_file(client);
-    if (fd < 0)
+    if (fd < 0) {
+        log_printf("error: install : cannot open %s\n", client);
         return OUTCOME_CANNOT_CREATE;
+    }
     int outcome = write_client(fd);
-    if (outcome != 0)
+    if (outcome != 0) {
+        log_printf("error: install : cannot write %s\n", client);
         return outcome;
+    }
+    log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
 
     int desktop = make_shortcut("desktop", nickname, client);
     if (desktop == 1)

@@ -157,9 +157,15 @@ TEST_F(Install, ARunningClientIsAskedToClose)
     EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string log = log_text();
     close_test_log();
-    // One request, before the files that follow are logged.
-    EXPECT_EQ(log.find("found CHAT window : close it\n"), 0u) << log;
-    EXPECT_EQ(log.find("found CHAT window", 1), std::string::npos) << log;
+    // One request, and then the client is replaced.
+    std::string dir = install_directory(nickname);
+    std::string request = "found CHAT window : close it\n";
+    size_t at = log.find(request);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(request, at + 1), std::string::npos) << log;
+    EXPECT_NE(log.find(request + "info: install : replaced " + dir + "\\chat.exe\n"),
+              std::string::npos)
+        << log;
     EXPECT_TRUE(end_client(&client, 5000));
 }
 
@@ -175,7 +181,11 @@ TEST_F(Install, AClientThatStaysCannotBeReplaced)
     EXPECT_GE(GetTickCount() - start, 2900u);  // the one retry after the wait
     std::string log = log_text();
     close_test_log();
-    EXPECT_EQ(log, "found CHAT window : close it\n");
+    std::string dir = install_directory(nickname);
+    EXPECT_EQ(log, "info: install : kept " + dir + "\\chat.ini\n"
+                   "info: install : kept " + dir + "\\first\n"
+                   "found CHAT window : close it\n"
+                   "error: install : cannot open " + dir + "\\chat.exe\n");
     EXPECT_FALSE(end_client(&client, 0));
 }
 
