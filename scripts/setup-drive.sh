@@ -6,7 +6,7 @@
 #                           from the Windows side; see tests/setup/setup_probe.cpp)
 #   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
 #                           the user's language (empty: this shell's)
-# Then start_setup, wait_window, focus_setup, probe, wait_setup_exit and end_setup
+# Then start_setup (or start_program), wait_window, focus_setup, probe, wait_setup_exit and end_setup
 # (keys and clicks go to xdotool directly); each reports a failure on stderr and
 # returns non-zero. Every wait is bounded by drive_bound seconds.
 
@@ -56,10 +56,16 @@ probe() {
 # Starts setup.exe with the given arguments in the background; setup_pid is the
 # wrapper's process, whose exit status is the program's.
 start_setup() {
+    start_program "$drive_bin/setup.exe" "$@"
+}
+
+# The same for another copy of the program ($1, a Unix or a Windows path), such as the
+# uninstaller of an installation.
+start_program() {
     setup_status=
     setup_window=
     setup_started=$(now)
-    wine_run "$drive_bin/setup.exe" "$@" </dev/null >/dev/null 2>&1 &
+    wine_run "$@" </dev/null >/dev/null 2>&1 &
     setup_pid=$!
 }
 

@@ -238,7 +238,8 @@ TEST(WindowsDirectory, ALongerDirectoryIsFetchedAgain)
     }
 }
 
-// The uninstaller, a copy of the running program, and the entry that starts it; when the
+// The uninstaller, a copy of the running program, and the entry that starts it (its values
+// are read back end to end, tests/setup); when the
 // uninstaller cannot be written the installation still succeeds, with no entry pointing
 // at a missing file, and the log says why.
 TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
@@ -254,6 +255,20 @@ TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
     EXPECT_TRUE(written == mine);
     EXPECT_TRUE(app_entry_exists(nickname.c_str()));
     EXPECT_FALSE(path_exists(uninstaller + ".partial"));
+
+    // A reinstallation makes the entry anew: nothing of the old one stays.
+    char name[APP_KEY_BUFFER];
+    app_entry_key(nickname.c_str(), name);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "Stray", 0, REG_SZ, (const BYTE *)"x", 2);
+    RegCloseKey(key);
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExA(key, "Stray", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "DisplayName", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 
     remove_installation(nickname);
     ASSERT_EQ(_mkdir(install_directory(nickname).c_str()), 0);
