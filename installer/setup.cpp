@@ -179,6 +179,7 @@ int app_main(int argc, char **argv)
     if (options.language >= 0)
         language = itransl_use_language(options.language);
     log_printf("info: setup : language %s\n", language_code(language));
+    remove_moved_uninstallers();
     // One run does one thing: naming both is a mistake in the command line.
     if (options.nickname && options.uninstall)
         end_with(STATUS_USAGE);

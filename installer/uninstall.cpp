@@ -89,22 +89,30 @@ bool is_starter_chat_ini(const char *path)
     return n == STARTER_CHAT_INI_LENGTH && memcmp(content, starter_chat_ini, n) == 0;
 }
 
+// Where the running uninstaller moves itself: a name of its own in the temporary
+// folder, in PATH_BUFFER bytes. False when there is no temporary folder.
+bool temporary_path(const char *name, char path[PATH_BUFFER])
+{
+    DWORD n = GetTempPathA(PATH_BUFFER, path);
+    if (n == 0 || n >= PATH_BUFFER)
+        return false;
+    return snprintf(path + n, PATH_BUFFER - n, "%s", name) < (int)(PATH_BUFFER - n);
+}
+
 // A running program's file cannot be deleted, but it can be renamed on its volume: the
 // uninstaller that runs from the installation directory moves itself into the temporary
-// folder, to be deleted when the system restarts. Where that folder is on another drive,
-// the file and the directory are both left for deletion at the restart.
+// folder, to be deleted at the next restart, or else by the next run of the program
+// (remove_moved_uninstallers). Where that folder is on another drive, the file and the
+// directory are both left for deletion at the restart.
 bool remove_running_uninstaller(const char *path, const char *directory)
 {
-    char temporary_folder[PATH_BUFFER], moved[PATH_BUFFER];
-    DWORD n = GetTempPathA(sizeof temporary_folder, temporary_folder);
-    if (n > 0 && n < sizeof temporary_folder &&
-        GetTempFileNameA(temporary_folder, "chu", 0, moved) != 0) {
-        if (MoveFileExA(path, moved, MOVEFILE_REPLACE_EXISTING)) {
-            log_printf("info: uninstall : moved %s to %s\n", path, moved);
-            MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
-            return true;
-        }
-        DeleteFileA(moved);
+    char name[64], moved[PATH_BUFFER];
+    snprintf(name, sizeof name, MOVED_UNINSTALLER_PREFIX "%lu.exe", GetCurrentProcessId());
+    if (temporary_path(name, moved) && MoveFileExA(path, moved, MOVEFILE_REPLACE_EXISTING)) {
+        log_printf("info: uninstall : moved %s to %s\n", path, moved);
+        // Without administrator rights the system refuses, and the next run removes it.
+        MoveFileExA(moved, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        return true;
     }
     if (MoveFileExA(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) &&
         MoveFileExA(directory, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
@@ -170,6 +178,23 @@ bool remove_the_rest(const installation &found, const char *nickname)
 }
 
 }  // namespace
+
+void remove_moved_uninstallers(void)
+{
+    char pattern[PATH_BUFFER], path[PATH_BUFFER];
+    if (!temporary_path(MOVED_UNINSTALLER_PREFIX "*.exe", pattern))
+        return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // One that still runs cannot be deleted yet, and stays for a later run.
+        if (temporary_path(found.cFileName, path) && DeleteFileA(path))
+            log_printf("info: uninstall : removed %s\n", path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
 
 int uninstall_client(const char *nickname)
 {

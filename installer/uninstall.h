@@ -11,6 +11,14 @@ enum {
     UNINSTALL_CANNOT_REMOVE = 22,      // another file, a shortcut or the entry stays
 };
 
+// The name that an uninstaller which ran from its installation directory has in the
+// temporary folder once it has moved itself there: this prefix, a number and ".exe".
+#define MOVED_UNINSTALLER_PREFIX "chat-uninstall-"
+
+// Deletes the uninstallers that earlier runs moved into the temporary folder and that
+// no longer run.
+void remove_moved_uninstallers(void);
+
 // Removes the installation for an accepted nickname at the root of the Windows
 // directory's drive. Returns an UNINSTALL_ value.
 int uninstall_client(const char *nickname);

@@ -188,7 +188,7 @@ check_uninstalled() {
 # The uninstallers that removed themselves, moved to the temporary folder: each is the
 # program, and they are removed.
 moved_uninstallers() {
-    find "$drive_c/users" -path '*/Temp/chu*.tmp'
+    find "$drive_c/users" -path '*/Temp/chat-uninstall-*.exe'
 }
 clear_moved_uninstallers() {
     local moved
@@ -380,8 +380,12 @@ UninstallString=\"$command\"" "the entry"
     expect_exit 0
     check_uninstalled t-un
     expect_eq "$(leftovers)" "$before" "what the uninstallation left"
-    [ "$(moved_uninstallers | wc -l)" = 1 ] || fail "moved uninstallers: $(moved_uninstallers)"
-    clear_moved_uninstallers
+    # It waits in the temporary folder for the next restart or the next run.
+    moved=$(moved_uninstallers)
+    [ "$(wc -l <<<"$moved")" = 1 ] && cmp -s "$moved" "$bin/setup.exe" ||
+        fail "moved uninstallers: $moved"
+    expect_refused /uninstall=t-never 20
+    [ -z "$(moved_uninstallers)" ] || fail "the next run left $(moved_uninstallers)"
 
     # A changed chat.ini and a file the client made stay, and so does the directory.
     start_setup /nick=t-un
@@ -396,7 +400,6 @@ UninstallString=\"$command\"" "the entry"
     rm -rf "$dir"
 
     # Nothing installed, and names that no nickname can be: nothing changes.
-    expect_refused /uninstall=t-never 20
     expect_refused /uninstall= 6
     for bad in '..\chat.t-un' a.b 'C:\x' abcdefghi '\'; do
         expect_refused "/uninstall=$bad" 7
@@ -507,7 +510,7 @@ info: applist : removed $key
 info: uninstall : moved $d\\uninstall.exe to TEMP
 info: uninstall : removed $d
 info: setup : exit status 0"
-    expect_eq "$(log_lines "$log" | tail -n 10 | sed -E 's/ to .*\\chu[0-9A-Fa-f]+\.tmp$/ to TEMP/')" \
+    expect_eq "$(log_lines "$log" | tail -n 10 | sed -E 's/ to .*\\chat-uninstall-[0-9]+\.exe$/ to TEMP/')" \
         "$removal" "the log of the uninstallation"
     rm -f "$log"
     # A log that cannot be written changes nothing else.
