@@ -44,16 +44,23 @@ bool anything_installed(const installation &found, const char *nickname)
            exists(found.programs_link) || app_entry_exists(nickname);
 }
 
-// Removes a file; a file that is not there counts as removed. Returns false, after
-// logging, when it stays.
-bool remove_file(const char *path)
+// Deletes path if it is there. True when it is gone; false with the system's error code
+// (GetLastError) when it stays.
+bool delete_if_present(const char *path)
 {
     if (!exists(path))
         return true;
-    if (DeleteFileA(path)) {
-        log_printf("info: uninstall : removed %s\n", path);
+    if (!DeleteFileA(path))
+        return false;
+    log_printf("info: uninstall : removed %s\n", path);
+    return true;
+}
+
+// The same, logging a file that stays.
+bool remove_file(const char *path)
+{
+    if (delete_if_present(path))
         return true;
-    }
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return true;
@@ -65,12 +72,8 @@ bool remove_file(const char *path)
 // tries once more, as the installation does.
 bool remove_client_file(const char *path)
 {
-    if (!exists(path))
+    if (delete_if_present(path))
         return true;
-    if (DeleteFileA(path)) {
-        log_printf("info: uninstall : removed %s\n", path);
-        return true;
-    }
     close_running_client();
     sleep_seconds(RETRY_SECONDS);
     return remove_file(path);

@@ -140,6 +140,16 @@ enter_nickname() {
     esac
 }
 
+# Fails when a window of the program shows before it ends.
+expect_no_window() {
+    local shown
+    while kill -0 "$setup_pid" 2>/dev/null; do
+        shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup|uninstall)' 2>/dev/null)
+        [ -z "$shown" ] || fail "a window showed: $(xdotool getwindowname "$shown")"
+        sleep 0.05
+    done
+}
+
 expect_exit() {
     wait_setup_exit || fail "setup.exe did not end"
     expect_eq "$setup_status" "$1" "exit status"
@@ -345,11 +355,7 @@ unattended)
     # A stubborn client: outcome 8 after the wait, and no window shows meanwhile.
     start_client t_un --ignore-close
     start_setup /nick=t_un
-    while kill -0 "$setup_pid" 2>/dev/null; do
-        shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup)' 2>/dev/null)
-        [ -z "$shown" ] || fail "a window showed: $(xdotool getwindowname "$shown")"
-        sleep 0.05
-    done
+    expect_no_window
     expect_exit 8
     probe end-client "$client_pid" >/dev/null
     remove t_un
@@ -417,6 +423,7 @@ uninstall-clients)
     clear_moved_uninstallers
     start_client t-uc --ignore-close
     start_program 'C:\chat.t-uc\uninstall.exe' /uninstall=t-uc
+    expect_no_window
     expect_exit 21
     dir=$drive_c/chat.t-uc
     for file in chat.exe chat.ini first uninstall.exe; do
