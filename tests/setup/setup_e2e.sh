@@ -382,8 +382,14 @@ NoModify=1
 NoRepair=1
 QuietUninstallString=\"$command\"
 UninstallString=\"$command\"" "the entry"
-    start_program 'C:\chat.t-un\uninstall.exe' /uninstall=t-un
-    expect_exit 0
+    # Wine's own uninstall program lists the entry and starts its command line, as the
+    # Windows app list does.
+    listed=$(wine_run uninstaller --list </dev/null | tr -d '\r' | grep -F 'QuelmoraChat.t-un|')
+    expect_eq "$listed" "QuelmoraChat.t-un|||Quelmora Chat (t-un)" "the app list"
+    wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null ||
+        fail "the app list cannot start the uninstaller"
+    deadline=$(($(date +%s) + drive_bound))
+    while [ -e "$dir" ] && [ "$(date +%s)" -le $deadline ]; do sleep 0.05; done
     check_uninstalled t-un
     expect_eq "$(leftovers)" "$before" "what the uninstallation left"
     # It waits in the temporary folder for the next restart or the next run.
