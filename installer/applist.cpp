@@ -2,10 +2,12 @@
 #include "applist.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>
 
+#include "atomic_file.h"
 #include "log.h"
 #include "version.h"
 
@@ -84,23 +86,41 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info)
     return ok;
 }
 
-// Makes the uninstaller: a copy of the running program.
+// Copies the open file from into the partial file f, which it discards on failure.
+bool copy_into(HANDLE from, partial_file *f)
+{
+    enum { CHUNK = 64 * 1024 };
+    char *buffer = (char *)malloc(CHUNK);
+    bool copied = buffer != nullptr;
+    for (DWORD n = 0; copied; ) {
+        copied = ReadFile(from, buffer, CHUNK, &n, nullptr) != 0;
+        if (!copied || n == 0)
+            break;
+        copied = partial_write(f, buffer, n) == FILE_DONE;
+    }
+    free(buffer);
+    if (!copied)
+        partial_discard(f);
+    return copied;
+}
+
+// Makes the uninstaller: a copy of the running program, written beside its final name
+// and moved over the old uninstaller when complete, so that a failed copy leaves the
+// old one whole.
 int copy_uninstaller(const char *from, const char *to)
 {
-    // Copied beside its final name and moved over it when complete, so that a failed
-    // copy leaves the old uninstaller whole.
-    char partial[PATH_BUFFER];
-    snprintf(partial, sizeof partial, "%s.partial", to);
-    if (!CopyFileA(from, partial, FALSE)) {
-        DWORD error = GetLastError();
-        DeleteFileA(partial);
-        log_printf("error: install : cannot write %s (error %lu)\n", partial, error);
-        return -1;
-    }
-    if (!MoveFileExA(partial, to, MOVEFILE_REPLACE_EXISTING)) {
-        DWORD error = GetLastError();
-        DeleteFileA(partial);
-        log_printf("error: install : cannot replace %s (error %lu)\n", to, error);
+    HANDLE source = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+    partial_file f;
+    bool copied = source != INVALID_HANDLE_VALUE && partial_create(&f, to) == FILE_DONE &&
+                  copy_into(source, &f);
+    if (source != INVALID_HANDLE_VALUE)
+        CloseHandle(source);
+    int placed = copied ? partial_place(&f, PLACE_REPLACING) : FILE_CANNOT_WRITE;
+    if (placed == FILE_HELD)
+        partial_discard(&f);
+    if (placed != FILE_DONE) {
+        log_printf("error: install : cannot write %s\n", to);
         return -1;
     }
     log_printf("info: install : wrote %s\n", to);
@@ -131,6 +151,8 @@ int write_uninstaller(const char *directory)
         log_printf("error: install : cannot find the program's own file\n");
         return -1;
     }
+    // What an interrupted copy left is of no use.
+    remove_leftover(path);
     // Reinstalling with the uninstaller itself: it is already in place.
     if (same_file(self, path))
         return 0;

@@ -10,11 +10,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "applist.h"
+#include "atomic_file.h"
 #include "client_image.h"
 #include "crc32.h"
 #include "image.h"
 #include "log.h"
-#include "applist.h"
 #include "shell.h"
 #include "main_window.h"
 
@@ -25,12 +26,9 @@ enum {
     RETRY_SECONDS = 3,
 };
 
-int open_for_writing(const char *path)
-{
-    return _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-
-// Writes a starter file unless it exists; the installation goes on either way, and
+// Writes a starter file unless it exists. It takes its name only once complete and
+// only where no file has appeared meanwhile, so a failed write leaves no file that
+// would keep the next run from writing it. The installation goes on either way, and
 // only the log tells what happened.
 void write_if_absent(const char *path, const void *data, unsigned length)
 {
@@ -38,14 +36,9 @@ void write_if_absent(const char *path, const void *data, unsigned length)
         log_printf("info: install : kept %s\n", path);
         return;
     }
-    int fd = open_for_writing(path);
-    if (fd < 0) {
-        log_printf("error: install : cannot write %s\n", path);
-        return;
-    }
-    bool written = _write(fd, data, length) == (int)length;
-    written &= _close(fd) >= 0;
-    log_printf(written ? "info: install : wrote %s\n" : "error: install : cannot write %s\n",
+    int written = write_whole_file(path, data, length, PLACE_IF_ABSENT);
+    log_printf(written == FILE_DONE ? "info: install : wrote %s\n"
+                                    : "error: install : cannot write %s\n",
                path);
 }
 
@@ -55,25 +48,31 @@ void put_le32(uint8_t *out, int32_t value)
         out[i] = (uint8_t)((uint32_t)value >> (8 * i));
 }
 
-// Opens chat.exe; when a running client holds it, asks the clients to close, waits
-// and tries once more.
-int open_client_file(const char *path)
+// Whether chat.exe is free to be replaced, and its partial file could be created.
+bool client_file_ready(partial_file *f, const char *path)
 {
-    int fd = open_for_writing(path);
-    if (fd >= 0)
-        return fd;
-    close_running_client();
-    sleep_seconds(RETRY_SECONDS);
-    return open_for_writing(path);
+    return file_replaceable(path) && partial_create(f, path) == FILE_DONE;
 }
 
-// Unpacks the carried image and writes it to fd, which it closes. Returns 0 or the
-// outcome of a failure.
-int write_client(int fd)
+// Starts the client's partial file. When a running client holds chat.exe (or the file
+// cannot be created), asks the clients to close, waits and tries once more. False when
+// the second try fails too.
+bool start_client_file(partial_file *f, const char *path)
+{
+    if (client_file_ready(f, path))
+        return true;
+    close_running_client();
+    sleep_seconds(RETRY_SECONDS);
+    return client_file_ready(f, path);
+}
+
+// Unpacks the carried image and writes it to the partial file. Returns 0 or the
+// outcome of a failure, with the partial file discarded.
+int write_client(partial_file *f)
 {
     uint8_t *data = (uint8_t *)malloc(client_unpacked_length);
     if (!data) {
-        _close(fd);
+        partial_discard(f);
         return OUTCOME_NO_MEMORY;
     }
     int32_t size = 0;
@@ -81,10 +80,26 @@ int write_client(int fd)
     // A damaged image must not become a broken chat.exe reported as installed.
     bool intact = size == client_unpacked_length &&
                   crc32_update(0, data, client_unpacked_length) == client_crc32;
-    bool written = intact && _write(fd, data, client_unpacked_length) == client_unpacked_length;
+    if (!intact) {
+        free(data);
+        partial_discard(f);
+        return OUTCOME_CANNOT_WRITE;
+    }
+    int written = partial_write(f, data, client_unpacked_length);
     free(data);
-    bool closed = _close(fd) >= 0;
-    return written && closed ? 0 : OUTCOME_CANNOT_WRITE;
+    return written == FILE_DONE ? 0 : OUTCOME_CANNOT_WRITE;
+}
+
+// Moves the complete client over chat.exe in one step: until then chat.exe is the
+// client that was there. Only a client started since the check can hold it now.
+int place_client(partial_file *f)
+{
+    int placed = partial_place(f, PLACE_REPLACING);
+    if (placed == FILE_HELD)
+        partial_discard(f);
+    if (placed == FILE_DONE)
+        return 0;
+    return placed == FILE_HELD ? OUTCOME_CANNOT_CREATE : OUTCOME_CANNOT_WRITE;
 }
 
 // Makes the shortcut "CHAT  <nickname>.lnk" in a shell folder. Returns 1 when the
@@ -116,8 +131,10 @@ void installation_directory(const char *windows_dir, const char *nickname,
 
 int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size)
 {
+    // A value that is not an absolute path (empty, relative, a drive letter alone) names
+    // no folder: the link would be whatever folder or drive is current.
     char folder[SHELL_FOLDER_BUFFER];
-    if (read_shell_folder(folder_name, folder) != 0)
+    if (read_shell_folder(folder_name, folder) != 0 || !is_absolute_path(folder))
         return -1;
     snprintf(link, size, "%s\\CHAT  %s.lnk", folder, nickname);
     return 0;
@@ -166,28 +183,33 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
     installation_directory(windows_dir, nickname, directory);
     _mkdir(directory);
 
-    char path[DIRECTORY_BUFFER + 16];
-    snprintf(path, sizeof path, "%s%s", directory, "\\chat.ini");
-    write_if_absent(path, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
-
-    uint8_t first[12];
-    put_le32(first, 1);
-    put_le32(first + 4, 4);
-    put_le32(first + 8, language);
-    snprintf(path, sizeof path, "%s%s", directory, "\\first");
-    write_if_absent(path, first, sizeof first);
-
-    char client[DIRECTORY_BUFFER + 16];
+    char ini[DIRECTORY_BUFFER + 16], first[DIRECTORY_BUFFER + 16], client[DIRECTORY_BUFFER + 16];
+    snprintf(ini, sizeof ini, "%s%s", directory, "\\chat.ini");
+    snprintf(first, sizeof first, "%s%s", directory, "\\first");
     snprintf(client, sizeof client, "%s%s", directory, "\\chat.exe");
+    // What an interrupted run was writing is of no use: its complete files are in place.
+    const char *files[] = {ini, first, client};
+    for (const char *path : files)
+        remove_leftover(path);
+
+    write_if_absent(ini, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
+    uint8_t first_run[12];
+    put_le32(first_run, 1);
+    put_le32(first_run + 4, 4);
+    put_le32(first_run + 8, language);
+    write_if_absent(first, first_run, sizeof first_run);
+
     bool replacing = _access(client, 0) >= 0;
-    int fd = open_client_file(client);
-    if (fd < 0) {
-        log_printf("error: install : cannot open %s\n", client);
+    partial_file file;
+    if (!start_client_file(&file, client)) {
+        log_printf("error: install : cannot replace %s\n", client);
         return OUTCOME_CANNOT_CREATE;
     }
-    int outcome = write_client(fd);
+    int outcome = write_client(&file);
+    if (outcome == 0)
+        outcome = place_client(&file);
     if (outcome != 0) {
-        log_printf("error: install : cannot write %s\n", client);
+        log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
         return outcome;
     }
     log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);

@@ -10,11 +10,13 @@
 // What an installation ends with: the number of the catalogue sentence that the setup
 // dialog shows.
 enum {
-    OUTCOME_CANNOT_CREATE = 8,     // chat.exe cannot be opened for writing, even after
-                                   // asking running clients to close
+    OUTCOME_CANNOT_CREATE = 8,     // chat.exe cannot be replaced (a running client
+                                   // holds it) or its new file cannot be created, even
+                                   // after asking running clients to close
     OUTCOME_NO_MEMORY = 10,        // no memory for the unpacked client
-    OUTCOME_CANNOT_WRITE = 11,     // chat.exe cannot be written, or the carried image
-                                   // does not unpack to the client
+    OUTCOME_CANNOT_WRITE = 11,     // the new chat.exe cannot be written whole (a full
+                                   // disk), or the carried image does not unpack to
+                                   // the client; the old one stays
     OUTCOME_NO_DESKTOP = 12,       // the desktop folder is unknown
     OUTCOME_DESKTOP_SHORTCUT = 13, // the desktop shortcut cannot be made
     OUTCOME_SUCCESS = 14,          // the programs shortcut is best-effort
@@ -40,7 +42,9 @@ int shortcut_file(const char *folder_name, const char *nickname, char *link, siz
 
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
 // and the language index chosen at start-up, at the root of the Windows directory's
-// drive. Returns an OUTCOME_ value.
+// drive. Returns an OUTCOME_ value. Every file is written under its partial name and
+// moved into place when complete (atomic_file.h); partial files that an interrupted
+// run left in the directory are removed first.
 int install_client(const char *nickname, int32_t language);
 
 // The same installation for a given Windows directory, of which only the drive (its

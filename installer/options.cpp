@@ -12,6 +12,11 @@ unsigned char ascii_lower(unsigned char c)
     return c >= 'A' && c <= 'Z' ? (unsigned char)(c - 'A' + 'a') : c;
 }
 
+bool letter_or_digit(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 // The length of prefix (lower case) when word starts with it, ignoring the case of
 // ASCII letters; 0 when it does not. The walk stops at the first difference, so it
 // never reads past word's terminator.
@@ -23,6 +28,14 @@ size_t prefix_length(const char *word, const char *prefix)
             return 0;
     }
     return i;
+}
+
+// The length of name when word names that option: it begins with the name and does not
+// go on as a longer name ("/nickname=bob" is another word); 0 when it does not.
+size_t names_option(const char *word, const char *name)
+{
+    size_t n = prefix_length(word, name);
+    return n != 0 && !letter_or_digit((unsigned char)word[n]) ? n : 0;
 }
 
 // Whether word is lower, ignoring the case of ASCII letters.
@@ -53,31 +66,31 @@ int32_t language_of(const char *code)
     return -1;
 }
 
-// The options that take a value, each with its name and "=", and where its value goes.
-struct raw_options {
-    const char *nickname;
-    const char *uninstall;
-    const char *lang;
-    const char *log_path;
-};
-struct option_name {
-    const char *prefix;
-    const char *raw_options::*value;
-};
-const option_name option_names[] = {
-    {"/nick=", &raw_options::nickname},
-    {"/uninstall=", &raw_options::uninstall},
-    {"/lang=", &raw_options::lang},
-    {"/log=", &raw_options::log_path},
+// The options, each of which takes a value after "=".
+enum { OPTION_NICK, OPTION_UNINSTALL, OPTION_LANG, OPTION_LOG, OPTION_COUNT };
+const char *const option_names[OPTION_COUNT] = {"/nick", "/uninstall", "/lang", "/log"};
+
+// What the words give: for each option whether a word named it and the value of the
+// first such word (null when that word had no "=").
+struct found_options {
+    bool named[OPTION_COUNT];
+    const char *value[OPTION_COUNT];
+    bool malformed;
 };
 
-// Keeps the value of word in raw when word gives an option that no earlier word gave.
-void take_word(const char *word, raw_options *raw)
+void take_word(const char *word, found_options *found)
 {
-    for (const option_name &option : option_names) {
-        size_t n = prefix_length(word, option.prefix);
-        if (n != 0 && !(raw->*option.value))
-            raw->*option.value = word + n;
+    for (int option = 0; option < OPTION_COUNT; option++) {
+        size_t n = names_option(word, option_names[option]);
+        if (n == 0 || found->named[option])
+            continue;
+        found->named[option] = true;
+        // The option named without "=" ("/nick", "/nick:bob"; "/nick bob" is the word
+        // "/nick" and then "bob") is a mistake of the script that wrote it.
+        if (word[n] == '=')
+            found->value[option] = word + n + 1;
+        else
+            found->malformed = true;
     }
 }
 
@@ -94,13 +107,15 @@ const char *language_code(int32_t language)
 
 void parse_options(int argc, char **argv, setup_options *options)
 {
-    raw_options raw = {};
+    found_options found = {};
     for (int i = 1; argv && i < argc; i++) {
         if (argv[i])
-            take_word(argv[i], &raw);
+            take_word(argv[i], &found);
     }
-    options->nickname = raw.nickname;
-    options->uninstall = raw.uninstall;
-    options->language = raw.lang ? language_of(raw.lang) : -1;
-    options->log_path = raw.log_path && raw.log_path[0] != 0 ? raw.log_path : nullptr;
+    const char *lang = found.value[OPTION_LANG], *log_path = found.value[OPTION_LOG];
+    options->nickname = found.value[OPTION_NICK];
+    options->uninstall = found.value[OPTION_UNINSTALL];
+    options->language = lang ? language_of(lang) : -1;
+    options->log_path = log_path && log_path[0] != 0 ? log_path : nullptr;
+    options->malformed = found.malformed;
 }

@@ -38,8 +38,9 @@ enum {
     MESSAGE_BUFFER = 512,
 };
 
-// The exit status of a command line that asks for two things at once.
-enum { STATUS_USAGE = 2 };
+// The exit status of a mistake in the command line: an option named without "=VALUE",
+// or both /nick= and /uninstall=.
+const UINT EXIT_USAGE = 2;
 
 const char ok_label[] = " OK ";
 const char info_title[] = " INFO ";
@@ -89,9 +90,12 @@ bool ask_nickname(char *nickname)
     }
 }
 
-// Shows the installation's outcome; returns 0 for success, -1 for a failure.
+// Shows the installation's outcome; returns 0 for success, -1 for a failure. Keys
+// typed while the installation ran are dropped first: an Enter pressed during the wait
+// for a running client must not dismiss the box before it has been read.
 int report(int32_t outcome, const char *nickname)
 {
+    drop_typed_keys();
     if (outcome == OUTCOME_SUCCESS) {
         char message[MESSAGE_BUFFER];
         snprintf(message, sizeof message, itransl_sentence(SENTENCE_SUCCESS), nickname);
@@ -180,9 +184,10 @@ int app_main(int argc, char **argv)
         language = itransl_use_language(options.language);
     log_printf("info: setup : language %s\n", language_code(language));
     remove_moved_uninstallers();
-    // One run does one thing: naming both is a mistake in the command line.
-    if (options.nickname && options.uninstall)
-        end_with(STATUS_USAGE);
+    // A script that misspells an option gets a status rather than a window that nobody
+    // sees; and one run does one thing.
+    if (options.malformed || (options.nickname && options.uninstall))
+        end_with(EXIT_USAGE);
     if (options.uninstall)
         end_with(uninstall_unattended(options.uninstall));
     if (options.nickname)

@@ -118,6 +118,15 @@ void normalise(char *rest, size_t *starts)
 
 }  // namespace
 
+bool is_absolute_path(const char *path)
+{
+    char c = (char)(path[0] | 0x20);
+    if (c >= 'a' && c <= 'z' && path[1] == ':' && starts_with_slash(path + 2))
+        return true;
+    return starts_with_slash(path) && starts_with_slash(path + 1) && path[2] != 0 &&
+           !starts_with_slash(path + 2);
+}
+
 int expand_pathname(const char *base, const char *path, char *output, size_t size)
 {
     SplitPath b = split_path(base), p = split_path(path);

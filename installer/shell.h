@@ -14,6 +14,12 @@ enum {
 // all-users folders. Returns 0, or -1 when the key or the value cannot be read.
 int read_shell_folder(const char *name, char *buffer);
 
+// Whether path names a place by itself: a drive letter, a colon and a slash or
+// backslash ("C:\Users"), or a network path ("\\server\share"). Empty, relative and
+// drive-relative paths ("Desktop", "C:", "C:Desktop", "\Desktop") depend on the current
+// folder or drive.
+bool is_absolute_path(const char *path);
+
 // Writes the shell link file link_path pointing to target_path (made absolute against
 // the current directory, upper case, backslashes), with the target's folder as its
 // working directory. An existing file is overwritten. Returns 0, or -1 after logging

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "applist.h"
+#include "atomic_file.h"
 #include "install.h"
 #include "log.h"
 
@@ -166,6 +167,12 @@ bool remove_the_rest(const installation &found, const char *nickname)
 {
     char path[PATH_BUFFER];
     bool removed = true;
+    // What an interrupted installation was writing goes too.
+    const char *const files[] = {"\\chat.exe", "\\first", "\\chat.ini", UNINSTALLER_FILE};
+    for (const char *file : files) {
+        snprintf(path, sizeof path, "%s%s", found.directory, file);
+        remove_leftover(path);
+    }
     snprintf(path, sizeof path, "%s\\first", found.directory);
     removed &= remove_file(path);
     snprintf(path, sizeof path, "%s\\chat.ini", found.directory);

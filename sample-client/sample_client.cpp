@@ -1,7 +1,8 @@
 // A stand-in for the chat client: one window of class "C" titled "CHAT " and the
 // nickname, taken from the name of the directory it runs from (chat.<nickname>).
 // It closes on a close request; started with --ignore-close it refuses them, so
-// that tests can keep it running and holding its own file open.
+// that tests can keep it running and holding its own file open. --other-class gives
+// its window the class "D", as another program's window with the same title has.
 #include <windows.h>
 #include <string.h>
 
@@ -51,16 +52,17 @@ static void make_title()
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show)
 {
     ignore_close = strstr(command_line, "--ignore-close") != nullptr;
+    const char *class_name = strstr(command_line, "--other-class") ? "D" : "C";
     make_title();
     WNDCLASSA wc = {};
     wc.lpfnWndProc = window_proc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = "C";
+    wc.lpszClassName = class_name;
     if (!RegisterClassA(&wc))
         return 1;
-    HWND window = CreateWindowA("C", title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+    HWND window = CreateWindowA(class_name, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 360, 160, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;

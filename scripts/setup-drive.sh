@@ -6,7 +6,12 @@
 #                           from the Windows side; see tests/setup/setup_probe.cpp)
 #   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
 #                           the user's language (empty: this shell's)
-# Then start_setup (or start_program), wait_window, focus_setup, probe, wait_setup_exit and end_setup
+#   drive_setup=NAME        the setup program in BIN that start_setup starts
+#                           (default setup.exe)
+#   drive_file_limit=KIB    start_setup gives setup.exe a full disk: its writes fail
+#                           past KIB KiB per file, 0 failing every write (empty: none)
+# Then start_setup (or start_program), wait_window, focus_setup, probe,
+# wait_setup_exit and end_setup
 # (keys and clicks go to xdotool directly); each reports a failure on stderr and
 # returns non-zero. Every wait is bounded by drive_bound seconds.
 
@@ -18,6 +23,8 @@ drive_init() {
     drive_bin=$(readlink -f "$2")
     drive_c=$drive_prefix/drive_c
     drive_locale=
+    drive_setup=setup.exe
+    drive_file_limit=
     setup_pid=
     setup_window=
     setup_status=
@@ -56,7 +63,7 @@ probe() {
 # Starts setup.exe with the given arguments in the background; setup_pid is the
 # wrapper's process, whose exit status is the program's.
 start_setup() {
-    start_program "$drive_bin/setup.exe" "$@"
+    start_program "$drive_bin/$drive_setup" "$@"
 }
 
 # The same for another copy of the program ($1, a Unix or a Windows path), such as the
@@ -65,7 +72,27 @@ start_program() {
     setup_status=
     setup_window=
     setup_started=$(now)
-    wine_run "$@" </dev/null >/dev/null 2>&1 &
+    if [ -n "$drive_file_limit" ]; then
+        start_limited "$@"
+    else
+        wine_run "$@" </dev/null >/dev/null 2>&1 &
+        setup_pid=$!
+    fi
+}
+
+# The file-size limit applies to the processes started under it, so the prefix's
+# wineserver, which creates and sizes files, must already run outside it (the probe
+# call starts it; it lingers for the wrapper's WINE_RUN_PERSIST seconds). The signal
+# that the limit raises is ignored, so a write past it fails as on a full disk
+# instead of killing the program; the output goes to /dev/null, not to a file.
+start_limited() {
+    probe window >/dev/null
+    (
+        trap '' XFSZ
+        ulimit -f "$drive_file_limit" || exit 125
+        exec env ${drive_locale:+LC_ALL="$drive_locale"} \
+            "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$@"
+    ) </dev/null >/dev/null 2>&1 &
     setup_pid=$!
 }
 

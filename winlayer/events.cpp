@@ -527,3 +527,13 @@ void get_event(event *ev)
             return;
     }
 }
+
+void drop_typed_keys(void)
+{
+    current_call = "drop_typed_keys()";
+    // The wake that announced the dropped codes may still be on its way; the next wait
+    // takes it, finds the queue empty and waits on.
+    EnterCriticalSection(&key_lock);
+    InterlockedExchange(&key_read, key_write);
+    LeaveCriticalSection(&key_lock);
+}

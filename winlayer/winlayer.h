@@ -120,6 +120,10 @@ void show_object(int32_t id);
 // visible at the first call.
 void get_event(event *ev);
 
+// Forgets the keys typed so far that no get_event has taken: what the user typed while
+// the program was busy does not act on what it shows next.
+void drop_typed_keys(void);
+
 // A modal message inside the window, with one button; Enter, a click on the button or
 // Escape closes it. The text may hold several lines separated by line feeds.
 void message_box(const char *title, const char *text, const char *button_label);

@@ -6,30 +6,28 @@
 
 #include "install.h"
 #include "install_helpers.h"
-#include "shell.h"
+#include "test_files.h"
 
+// Over an installed client, which stays as it was: nothing of the bad image is
+// written, no partial file stays behind and no shortcut is made.
 TEST(InstallBadImage, CannotWriteAndWritesNothingOfIt)
 {
     const std::string nickname = "t-bad";
-    char desktop[SHELL_FOLDER_BUFFER], programs[SHELL_FOLDER_BUFFER];
-    ASSERT_EQ(read_shell_folder("desktop", desktop), 0);
-    ASSERT_EQ(read_shell_folder("programs", programs), 0);
-    const std::string dir = "C:\\chat." + nickname;  // Wine's Windows directory is on C:
-    const std::string link = std::string(desktop) + "\\CHAT  " + nickname + ".lnk";
-    const std::string program_link = std::string(programs) + "\\CHAT  " + nickname + ".lnk";
-    DeleteFileA(link.c_str());
-    DeleteFileA(program_link.c_str());
+    const std::string dir = install_directory(nickname);
+    const std::string link = shortcut_path("desktop", nickname);
+    const std::string program_link = shortcut_path("programs", nickname);
+    ASSERT_FALSE(link.empty());
+    ASSERT_FALSE(program_link.empty());
+    remove_installation(nickname);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    const Bytes old_client = {'M', 'Z', 'o', 'l', 'd'};
+    ASSERT_TRUE(write_file(dir + "\\chat.exe", old_client));
 
     EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_CANNOT_WRITE);
-    WIN32_FILE_ATTRIBUTE_DATA a;
-    ASSERT_TRUE(GetFileAttributesExA((dir + "\\chat.exe").c_str(), GetFileExInfoStandard, &a));
-    EXPECT_EQ(a.nFileSizeLow, 0u);
+    Bytes data;
+    EXPECT_TRUE(read_file(dir + "\\chat.exe", &data) && data == old_client);
+    EXPECT_FALSE(path_exists(dir + "\\chat.exe.part"));
     EXPECT_FALSE(path_exists(link));
     EXPECT_FALSE(path_exists(program_link));
-
-    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"})
-        DeleteFileA((dir + file).c_str());
-    RemoveDirectoryA(dir.c_str());
-    DeleteFileA(link.c_str());
-    DeleteFileA(program_link.c_str());
+    remove_installation(nickname);
 }

@@ -8,6 +8,7 @@
 #include <stdio.h>
 
 #include "applist.h"
+#include "atomic_file.h"
 #include "log.h"
 #include "shell.h"
 #include "text_file.h"
@@ -61,8 +62,10 @@ std::string shortcut_path(const char *folder, const std::string &nickname)
 void remove_installation(const std::string &nickname, const char *drive)
 {
     std::string dir = install_directory(nickname, drive);
-    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe", UNINSTALLER_FILE})
+    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe", UNINSTALLER_FILE}) {
         DeleteFileA((dir + file).c_str());
+        DeleteFileA((dir + file + PARTIAL_SUFFIX).c_str());
+    }
     RemoveDirectoryA(dir.c_str());
     DeleteFileA(dir.c_str());
     DeleteFileA(shortcut_path("desktop", nickname).c_str());
@@ -103,6 +106,17 @@ void restore_shell_folder(const SavedShellFolder &saved)
     else
         RegDeleteValueA(key, saved.name.c_str());
     RegCloseKey(key);
+}
+
+bool set_shell_folder(const char *name, const char *value)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, shell_folders, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    bool ok = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)value,
+                             (DWORD)strlen(value) + 1) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
 }
 
 bool delete_shell_folder(const char *name)

@@ -6,8 +6,12 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
+#include "atomic_file.h"
 #include "client_image.h"
 #include "test_files.h"
 #include "image.h"
@@ -147,6 +151,44 @@ TEST_F(Install, ReinstallKeepsTheStarterFilesAndRewritesTheRest)
     expect_shortcut("programs", nickname);
 }
 
+// What an interrupted run was writing is removed, and nothing else; after the run the
+// directory holds the four files and what was there before.
+TEST_F(Install, PartialFilesOfAnInterruptedRunAreRemoved)
+{
+    use("t-left");
+    std::string dir = install_directory(nickname);
+    ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+    ASSERT_TRUE(write_file(dir + "\\chat.ini", text("[mine]\r\n")));
+    const char *leftovers[] = {"\\chat.ini" PARTIAL_SUFFIX, "\\first" PARTIAL_SUFFIX,
+                               "\\chat.exe" PARTIAL_SUFFIX, UNINSTALLER_FILE PARTIAL_SUFFIX};
+    for (const char *name : leftovers)
+        ASSERT_TRUE(write_file(dir + name, text("MZ cut short")));
+    const char *others[] = {"\\notes" PARTIAL_SUFFIX, "\\chat.exe.bak", "\\chat.exe~"};
+    for (const char *name : others)
+        ASSERT_TRUE(write_file(dir + name, text("not ours")));
+
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &found);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0)
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"chat.exe", "chat.exe.bak", "chat.exe~", "chat.ini",
+                                               "first", "notes" PARTIAL_SUFFIX, "uninstall.exe"}));
+    Bytes data;
+    ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
+    EXPECT_EQ(data, text("[mine]\r\n"));
+    ASSERT_TRUE(read_file(dir + "\\chat.exe", &data));
+    EXPECT_TRUE(data == client_bytes());
+    for (const char *name : others)
+        DeleteFileA((dir + name).c_str());
+}
+
 TEST_F(Install, ARunningClientIsAskedToClose)
 {
     use("t-run");
@@ -185,7 +227,7 @@ TEST_F(Install, AClientThatStaysCannotBeReplaced)
     EXPECT_EQ(log, "info: install : kept " + dir + "\\chat.ini\n"
                    "info: install : kept " + dir + "\\first\n"
                    "found CHAT window : close it\n"
-                   "error: install : cannot open " + dir + "\\chat.exe\n");
+                   "error: install : cannot replace " + dir + "\\chat.exe\n");
     EXPECT_FALSE(end_client(&client, 0));
 }
 
@@ -254,7 +296,7 @@ TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
     ASSERT_TRUE(read_file(uninstaller, &written));
     EXPECT_TRUE(written == mine);
     EXPECT_TRUE(app_entry_exists(nickname.c_str()));
-    EXPECT_FALSE(path_exists(uninstaller + ".partial"));
+    EXPECT_FALSE(path_exists(uninstaller + PARTIAL_SUFFIX));
 
     // A reinstallation makes the entry anew: nothing of the old one stays.
     char name[APP_KEY_BUFFER];
@@ -279,10 +321,10 @@ TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
     close_test_log();
     RemoveDirectoryA(uninstaller.c_str());
     EXPECT_FALSE(app_entry_exists(nickname.c_str()));
-    EXPECT_NE(log.find("error: install : cannot replace " + uninstaller + " (error "),
+    EXPECT_NE(log.find("error: install : cannot write " + uninstaller + "\n"),
               std::string::npos)
         << log;
-    EXPECT_FALSE(path_exists(uninstaller + ".partial"));
+    EXPECT_FALSE(path_exists(uninstaller + PARTIAL_SUFFIX));
     expect_shortcut("desktop", nickname);
 }
 
@@ -321,17 +363,46 @@ TEST_F(Install, ADesktopFolderThatIsGoneFailsTheShortcut)
 {
     use("t-nodesk");
     SavedShellFolder desktop = save_shell_folder("desktop");
-    HKEY key;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER,
-                            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                            0, KEY_SET_VALUE, &key),
-              ERROR_SUCCESS);
-    const char missing[] = "C:\\no-such-desktop-folder";
-    RegSetValueExA(key, "desktop", 0, REG_SZ, (const BYTE *)missing, sizeof missing);
-    RegCloseKey(key);
+    ASSERT_TRUE(set_shell_folder("desktop", "C:\\no-such-desktop-folder"));
     int outcome = install_client(nickname.c_str(), 1);
     restore_shell_folder(desktop);
     EXPECT_EQ(outcome, OUTCOME_DESKTOP_SHORTCUT);
+}
+
+// A Shell Folders value that is not an absolute path names no folder: a link there
+// would land in the current folder or at the root of the current drive.
+TEST_F(Install, ShellFolderValuesThatAreNotAbsolutePaths)
+{
+    use("t-rel");
+    char current[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, current), 0u);
+    const std::string link_name = "CHAT  " + nickname + ".lnk";
+    const std::string stray[] = {std::string(current) + "\\" + link_name,
+                                 std::string(current, 2) + "\\" + link_name,
+                                 std::string(current) + "\\Desktop\\" + link_name,
+                                 "C:\\" + link_name};
+    CreateDirectoryA((std::string(current) + "\\Desktop").c_str(), nullptr);
+    for (const char *value : {"", ".", "Desktop", "C:", "C:Desktop", "\\", "\\users"}) {
+        for (const char *folder : {"desktop", "programs"}) {
+            SavedShellFolder saved = save_shell_folder(folder);
+            ASSERT_TRUE(saved.existed);
+            ASSERT_TRUE(set_shell_folder(folder, value));
+            int outcome = install_client(nickname.c_str(), 1);
+            restore_shell_folder(saved);
+            bool desktop = strcmp(folder, "desktop") == 0;
+            EXPECT_EQ(outcome, desktop ? OUTCOME_NO_DESKTOP : OUTCOME_SUCCESS)
+                << folder << " \"" << value << '"';
+            EXPECT_EQ(path_exists(shortcut_path(desktop ? "programs" : "desktop", nickname)),
+                      !desktop)
+                << folder << " \"" << value << '"';
+            for (const std::string &path : stray) {
+                EXPECT_FALSE(path_exists(path)) << folder << " \"" << value << "\": " << path;
+                DeleteFileA(path.c_str());
+            }
+            remove_installation(nickname);
+        }
+    }
+    RemoveDirectoryA((std::string(current) + "\\Desktop").c_str());
 }
 
 namespace {
@@ -348,18 +419,16 @@ LRESULT CALLBACK counting_proc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(w, msg, wp, lp);
 }
 
-HWND make_window(const char *title)
+// A window of class "c" (any case of the client's "C"), or of another class.
+HWND make_window(const char *title, const char *class_name = "c")
 {
-    static bool registered;
-    if (!registered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = counting_proc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "c";  // any case of "C"
-        registered = RegisterClassA(&wc) != 0;
-    }
-    return CreateWindowA("c", title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = counting_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = class_name;
+    RegisterClassA(&wc);  // fails harmlessly once the class exists
+    return CreateWindowA(class_name, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 int pump_close_requests()
@@ -379,21 +448,24 @@ TEST(CloseRunningClient, WhichWindowsAreAsked)
         const char *title;
         bool own;
         int requests;
+        const char *class_name;
     } cases[] = {
-        {"CHAT bob", false, 1},
-        {"my CHAT window", false, 1},  // anywhere in the title
-        {"chat bob", false, 0},        // the test is case-sensitive
-        {"CHATbob", false, 0},         // the space belongs to it
-        {"", false, 0},
-        {"CHAT self", true, 0},        // the program's own window
+        {"CHAT bob", false, 1, "c"},
+        {"my CHAT window", false, 1, "c"},  // anywhere in the title
+        {"chat bob", false, 0, "c"},        // the test is case-sensitive
+        {"CHATbob", false, 0, "c"},         // the space belongs to it
+        {"", false, 0, "c"},
+        {"CHAT self", true, 0, "c"},        // the program's own window
+        {"CHAT bob", false, 0, "Editor"},   // another program's window
+        {"CHAT bob", false, 0, "CC"},
     };
     for (const Case &c : cases) {
-        HWND w = make_window(c.title);
+        HWND w = make_window(c.title, c.class_name);
         ASSERT_TRUE(w != nullptr);
         main_window = c.own ? w : nullptr;
         pump_close_requests();
         close_running_client();
-        EXPECT_EQ(pump_close_requests(), c.requests) << '"' << c.title << '"';
+        EXPECT_EQ(pump_close_requests(), c.requests) << '"' << c.title << "\" " << c.class_name;
         main_window = nullptr;
         DestroyWindow(w);
     }

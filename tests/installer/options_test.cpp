@@ -27,40 +27,58 @@ std::string shown(const char *value)
     return value ? '"' + std::string(value) + '"' : "null";
 }
 
-// One table for the options that carry a text: null where the option is not given.
-TEST(Options, TextValuesNameInAnyCaseFirstOneWins)
+// One table for the options that carry a text: null where the option gives none. An
+// option named without "=" is a mistake (malformed), never a value.
+TEST(Options, TextValuesNameInAnyCaseFirstOneDecides)
 {
+    const bool BAD = true, OK = false;
     struct Case {
         std::vector<const char *> words;  // argv[1] onward
         const char *nickname, *uninstall, *log_path;
+        bool malformed;
     };
     const Case cases[] = {
-        {{}, nullptr, nullptr, nullptr},
-        {{"/nick=bob"}, "bob", nullptr, nullptr},
-        {{"/NICK=bob"}, "bob", nullptr, nullptr},
-        {{"/Nick=Bob"}, "Bob", nullptr, nullptr},
-        {{"/nick="}, "", nullptr, nullptr},
-        {{"other", "/nIcK=x.y", "/nick=second"}, "x.y", nullptr, nullptr},
-        {{"/nick=a b"}, "a b", nullptr, nullptr},
-        {{"/nick=/nick=x"}, "/nick=x", nullptr, nullptr},
-        {{"/nick"}, nullptr, nullptr, nullptr},
-        {{"/nick:bob"}, nullptr, nullptr, nullptr},
-        {{"-nick=bob"}, nullptr, nullptr, nullptr},
-        {{"nick=bob"}, nullptr, nullptr, nullptr},
-        {{" /nick=bob"}, nullptr, nullptr, nullptr},
-        {{"/nickname=bob"}, nullptr, nullptr, nullptr},
-        {{"/"}, nullptr, nullptr, nullptr},
-        {{""}, nullptr, nullptr, nullptr},
-        {{nullptr, "/nick=bob"}, "bob", nullptr, nullptr},  // a word whose copy failed
-        {{"/uninstall=bob"}, nullptr, "bob", nullptr},
-        {{"/UNINSTALL=", "/uninstall=b"}, nullptr, "", nullptr},
-        {{"/uninstal=bob", "/uninstall"}, nullptr, nullptr, nullptr},
-        {{"/log=C:\\a b\\x.log"}, nullptr, nullptr, "C:\\a b\\x.log"},
-        {{"/LOG=x", "/log=y"}, nullptr, nullptr, "x"},
-        {{"/log=", "/log=y"}, nullptr, nullptr, nullptr},  // an empty path: no log
-        {{"/logfile=x", "/log"}, nullptr, nullptr, nullptr},
-        {{"/log=/nick=bob"}, nullptr, nullptr, "/nick=bob"},
-        {{"/uninstall=u", "/lang=de", "/nick=n", "/log=l"}, "n", "u", "l"},
+        {{}, nullptr, nullptr, nullptr, OK},
+        {{"/nick=bob"}, "bob", nullptr, nullptr, OK},
+        {{"/NICK=bob"}, "bob", nullptr, nullptr, OK},
+        {{"/Nick=Bob"}, "Bob", nullptr, nullptr, OK},
+        {{"/nick="}, "", nullptr, nullptr, OK},
+        {{"other", "/nIcK=x.y", "/nick=second"}, "x.y", nullptr, nullptr, OK},
+        {{"/nick=a b"}, "a b", nullptr, nullptr, OK},
+        {{"/nick=/nick=x"}, "/nick=x", nullptr, nullptr, OK},
+        {{"/nick=bob", "/nick"}, "bob", nullptr, nullptr, OK},
+        // Named without "=": a script's mistake, never a window.
+        {{"/nick"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nick", "bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/NICK"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nick:bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nick bob"}, nullptr, nullptr, nullptr, BAD},  // one quoted word
+        {{"/nick-bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nick", "/nick=bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"other", "/Nick:x", "/nick=y"}, nullptr, nullptr, nullptr, BAD},
+        {{"/uninstall", "bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/lang", "de"}, nullptr, nullptr, nullptr, BAD},
+        {{"/log:x"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nick=bob", "/log"}, "bob", nullptr, nullptr, BAD},
+        // Other words.
+        {{"-nick=bob"}, nullptr, nullptr, nullptr, OK},
+        {{"nick=bob"}, nullptr, nullptr, nullptr, OK},
+        {{" /nick=bob"}, nullptr, nullptr, nullptr, OK},
+        {{"/nickname=bob"}, nullptr, nullptr, nullptr, OK},
+        {{"/nick2=bob"}, nullptr, nullptr, nullptr, OK},
+        {{"/nic"}, nullptr, nullptr, nullptr, OK},
+        {{"/"}, nullptr, nullptr, nullptr, OK},
+        {{""}, nullptr, nullptr, nullptr, OK},
+        {{nullptr, "/nick=bob"}, "bob", nullptr, nullptr, OK},  // a word whose copy failed
+        {{"/uninstall=bob"}, nullptr, "bob", nullptr, OK},
+        {{"/UNINSTALL=", "/uninstall=b"}, nullptr, "", nullptr, OK},
+        {{"/uninstal=bob", "/uninstaller=x"}, nullptr, nullptr, nullptr, OK},
+        {{"/log=C:\\a b\\x.log"}, nullptr, nullptr, "C:\\a b\\x.log", OK},
+        {{"/LOG=x", "/log=y"}, nullptr, nullptr, "x", OK},
+        {{"/log=", "/log=y"}, nullptr, nullptr, nullptr, OK},  // an empty path: no log
+        {{"/logfile=x"}, nullptr, nullptr, nullptr, OK},
+        {{"/log=/nick=bob"}, nullptr, nullptr, "/nick=bob", OK},
+        {{"/uninstall=u", "/lang=de", "/nick=n", "/log=l"}, "n", "u", "l", OK},
     };
     for (const Case &c : cases) {
         setup_options got = parse(c.words);
@@ -70,6 +88,7 @@ TEST(Options, TextValuesNameInAnyCaseFirstOneWins)
         EXPECT_EQ(shown(got.nickname), shown(c.nickname)) << words;
         EXPECT_EQ(shown(got.uninstall), shown(c.uninstall)) << words;
         EXPECT_EQ(shown(got.log_path), shown(c.log_path)) << words;
+        EXPECT_EQ(got.malformed, c.malformed) << words;
     }
 }
 
@@ -93,7 +112,6 @@ TEST(Options, LanguageCodesInAnyCaseOthersIgnored)
         {{"/lang=ess"}, -1},
         {{"/lang=de "}, -1},
         {{"/lang=fr_FR"}, -1},
-        {{"/lang"}, -1},
         {{"/lang=it", "/lang=de"}, -1},  // the first counts, even when it is ignored
         {{"/lang=de", "/lang=fr"}, ITRANSL_GERMAN},
     };
@@ -126,6 +144,7 @@ TEST(Options, NothingFromTheProgramsOwnPathNorAMissingArgv)
     EXPECT_EQ(options.uninstall, nullptr);
     EXPECT_EQ(options.language, -1);
     EXPECT_EQ(options.log_path, nullptr);
+    EXPECT_FALSE(options.malformed);
 }
 
 }  // namespace

@@ -43,6 +43,22 @@ TEST(ExpandPathname, Cases)
     }
 }
 
+TEST(IsAbsolutePath, Cases)
+{
+    struct Case {
+        const char *path;
+        bool absolute;
+    } cases[] = {
+        {"C:\\users\\me\\Desktop", true}, {"c:/users", true}, {"D:\\", true},
+        {"\\\\host\\share", true},       {"//host/share", true},
+        {"", false},          {"Desktop", false},  {".", false},      {"..\\x", false},
+        {"C:", false},        {"C:Desktop", false}, {"\\Desktop", false}, {"/Desktop", false},
+        {"\\\\", false},        {"\\\\\\x", false},    {"1:\\x", false},   {":\\x", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(is_absolute_path(c.path), c.absolute) << '"' << c.path << '"';
+}
+
 TEST(ReadShellFolder, PerUserAndAllUsersValues)
 {
     char desktop[SHELL_FOLDER_BUFFER], common[SHELL_FOLDER_BUFFER];

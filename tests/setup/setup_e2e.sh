@@ -1,16 +1,17 @@
 #!/bin/bash
-# setup_e2e.sh CASE LOCALE PREFIX BIN CLIENT_FILE
+# setup_e2e.sh CASE LOCALE PREFIX BIN CLIENT_FILE LARGE_CLIENT_FILE
 #
 # One end-to-end case of the real setup.exe under Wine, typed into and clicked with
 # xdotool: the window, the nickname checks and their messages, the installation on
 # disk and its shortcuts, running clients, the unattended installation, the
 # uninstallation, and the options /lang= and /log=. PREFIX is
 # the Wine prefix, BIN the folder of setup.exe, setup_probe.exe and sample_client.exe,
-# CLIENT_FILE the client executable that setup.exe carries. The Windows programs run
+# CLIENT_FILE the client executable that setup.exe carries, LARGE_CLIENT_FILE the one
+# that setup_large.exe carries. The Windows programs run
 # with LC_ALL=LOCALE, from which Wine takes the user's language. Without a DISPLAY the
 # case runs on a private Xvfb of its own.
 set -u
-case_name=$1 locale=$2 prefix=$3 bin=$4 client_file=$5
+case_name=$1 locale=$2 prefix=$3 bin=$4 client_file=$5 large_client_file=$6
 here=$(dirname "$(readlink -f "$0")")
 scripts=$here/../../scripts
 if [ -z "${DISPLAY:-}" ]; then
@@ -49,10 +50,16 @@ locale_of() {
 }
 
 clients=()
+saved_folders=()
+scratch=
 cleanup() {
+    [ -z "$scratch" ] || rm -rf "$scratch"
     end_setup
     for pid in "${clients[@]}"; do
         probe end-client "$pid" >/dev/null
+    done
+    for saved in "${saved_folders[@]}"; do
+        probe folder "${saved%%=*}" "${saved#*=}" >/dev/null
     done
 }
 trap cleanup EXIT
@@ -67,16 +74,33 @@ leftovers() {
     find "$drive_c/users" -name '*.lnk' | sort
 }
 
-# The installation for $1 as the setup program makes it in language $2.
+# Partial files that an installation for $1 left in its directory.
+partial_files() {
+    find "$drive_c/chat.$1" -maxdepth 1 -name '*.part' 2>/dev/null | sort
+}
+
+# Whether the file $1 is one of the files $2, $3, ...
+is_one_of() {
+    local file=$1
+    shift
+    for candidate; do
+        cmp -s "$file" "$candidate" && return 0
+    done
+    return 1
+}
+
+# The installation for $1 as the setup program makes it in language $2, with the
+# client $3 (default: the carried one) and nothing else that it wrote.
 check_installed() {
-    local nick=$1 lang=$2
+    local nick=$1 lang=$2 client=${3:-$client_file}
     local dir=$drive_c/chat.$nick
     [ -d "$dir" ] || fail "no directory $dir"
     cmp -s "$dir/chat.ini" <(printf '\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n') ||
         fail "chat.ini of $nick: $(od -c "$dir/chat.ini" | head -n 3)"
     expect_eq "$(od -An -tx1 "$dir/first" | tr -s ' \n' ' ')" \
         " 01 00 00 00 04 00 00 00 0$lang 00 00 00 " "first of $nick"
-    cmp -s "$dir/chat.exe" "$client_file" || fail "chat.exe of $nick is not the carried client"
+    cmp -s "$dir/chat.exe" "$client" || fail "chat.exe of $nick is not the carried client"
+    expect_eq "$(partial_files "$nick")" "" "partial files of $nick"
     local links
     links=$(probe links "$nick") || fail "shortcuts of $nick: $links"
     local target
@@ -147,6 +171,15 @@ expect_no_window() {
         shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup|uninstall)' 2>/dev/null)
         [ -z "$shown" ] || fail "a window showed: $(xdotool getwindowname "$shown")"
         sleep 0.05
+    done
+}
+
+# Waits until the file $1 exists.
+wait_file() {
+    local deadline=$(($(date +%s) + drive_bound))
+    until [ -e "$1" ]; do
+        [ "$(date +%s)" -le $deadline ] || return 1
+        sleep 0.02
     done
 }
 
@@ -314,6 +347,7 @@ stubborn-client)
     press_on_box Return failure 8
     expect_exit 0
     cmp -s "$drive_c/chat.t-stay/chat.exe" "$bin/sample_client.exe" || fail "chat.exe was changed"
+    expect_eq "$(partial_files t-stay)" "" "partial files"
     probe end-client "$client_pid" >/dev/null
     remove t-stay
     ;;
@@ -325,17 +359,14 @@ close-during-wait)
     rm -f "$drive_c/chat.t-close/first"
     open_dialog
     enter_nickname t-close enter
-    deadline=$(($(date +%s) + drive_bound))
-    until [ -e "$drive_c/chat.t-close/first" ]; do
-        [ "$(date +%s)" -le $deadline ] || fail "the installation did not start"
-        sleep 0.02
-    done
+    wait_file "$drive_c/chat.t-close/first" || fail "the installation did not start"
     waiting=$(now)
     xdotool key alt+F4
     expect_exit 0
     ended=$(seconds_since "$waiting")
     below "$ended" 3 || fail "setup.exe ended ${ended}s into the 3-second wait"
     echo "ended ${ended}s into the wait"
+    cmp -s "$drive_c/chat.t-close/chat.exe" "$bin/sample_client.exe" || fail "chat.exe was changed"
     probe end-client "$client_pid" >/dev/null
     remove t-close
     ;;
@@ -346,6 +377,11 @@ unattended)
     for refused in "/nick=a.b:7" "/NICK=:6" "/Nick=abcdefghi:7" "/nick=a b:7"; do
         start_setup "${refused%:*}"
         expect_exit "${refused##*:}"
+    done
+    # The option without "=NAME" is a script's mistake: status 2, and no window waits.
+    for words in "/nick bob" "/nick" "/nick:bob" "/NICK /nick=t_un"; do
+        start_setup $words
+        expect_exit 2
     done
     expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
     remove t_un
@@ -502,7 +538,7 @@ info: setup : exit status 0"
 info: install : kept $d\\chat.ini
 info: install : kept $d\\first
 found CHAT window : close it
-error: install : cannot open $d\\chat.exe
+error: install : cannot replace $d\\chat.exe
 info: setup : installation for t-log ends with outcome 8
 info: setup : exit status 8"
     expect_eq "$(log_lines "$log")" "$success
@@ -531,6 +567,148 @@ info: setup : exit status 0"
     expect_exit 0
     check_installed t-log "$language"
     remove t-log
+    ;;
+full-disk)
+    # Writes that fail past a file-size limit, as on a full disk. Over an installed
+    # client: outcome 11, and the old client, the starter files and the shortcuts stay
+    # as they were.
+    remove t-full
+    start_setup /nick=t-full
+    expect_exit 0
+    dir=$drive_c/chat.t-full
+    old=$PWD/old-client.$$
+    { cat "$bin/sample_client.exe"; printf 'an older client'; } >"$old"
+    cp "$old" "$dir/chat.exe"
+    drive_file_limit=8  # KiB: the client is written in part
+    start_setup /nick=t-full
+    expect_exit 11
+    cmp -s "$dir/chat.exe" "$old" || fail "the old client was not kept whole"
+    rm -f "$old"
+    expect_eq "$(partial_files t-full)" "" "partial files after the failed write"
+    probe links t-full >/dev/null || fail "the shortcuts went"
+    # A first installation with no room at all: no starter file stays behind, empty or
+    # not, and a run with room writes both.
+    remove t-full
+    drive_file_limit=0
+    start_setup /nick=t-full
+    expect_exit 11
+    expect_eq "$(find "$dir" -type f | sort)" "" "files after a failed first installation"
+    drive_file_limit=
+    start_setup /nick=t-full
+    expect_exit 0
+    check_installed t-full "$language"
+    remove t-full
+    ;;
+interrupted)
+    # The program killed, and its window closed, at moments of the installation of a
+    # large client: its starter file written, its partial file just made, half written,
+    # and the client in place. chat.exe is always the old client or the new one, whole;
+    # a run afterwards installs the new one and leaves no partial file.
+    drive_setup=setup_large.exe
+    dir=$drive_c/chat.t-int
+    remove t-int
+    start_setup /nick=t-int
+    expect_exit 0
+    size=$(stat -c %s "$large_client_file")
+    first=$(windows_path "$dir/first")
+    part=$(windows_path "$dir/chat.exe.part")
+    client=$(windows_path "$dir/chat.exe")
+    for moment in "kill $first 12" "close $part 0" "kill $part $((size / 2))" \
+        "close $part $((size / 2))" "kill $client $size" "close $client $size"; do
+        read -r how file bytes <<<"$moment"
+        cp "$bin/sample_client.exe" "$dir/chat.exe"
+        rm -f "$dir/first" interrupt.ready
+        open_dialog
+        # The probe watches before the installation starts.
+        probe interrupt "$how" "$file" "$bytes" "$(z_path .)\\interrupt.ready" >interrupt.out &
+        watcher=$!
+        wait_file interrupt.ready || fail "the probe does not watch"
+        enter_nickname t-int enter
+        wait $watcher || fail "$moment: $(cat interrupt.out)"
+        seen=$(cat interrupt.out)
+        wait_setup_exit || fail "setup.exe did not end after $moment"
+        if cmp -s "$dir/chat.exe" "$bin/sample_client.exe"; then
+            state="the old client"
+        elif cmp -s "$dir/chat.exe" "$large_client_file"; then
+            state="the new client"
+        else
+            fail "after $moment ($seen): chat.exe is neither client whole"
+        fi
+        echo "$how at ${file##*\\} $bytes: $seen, chat.exe $state"
+        # A run after one that left its partial file installs the client whole and
+        # removes it (before the next interruption, whose moment it would confuse).
+        if [ -n "$(partial_files t-int)" ]; then
+            start_setup /nick=t-int
+            expect_exit 0
+            check_installed t-int "$language" "$large_client_file"
+        fi
+    done
+    rm -f interrupt.ready interrupt.out
+    start_setup /nick=t-int
+    expect_exit 0
+    check_installed t-int "$language" "$large_client_file"
+    remove t-int
+    ;;
+shell-folders)
+    # A desktop value that is empty or relative names no folder: outcome 12 and no
+    # link written anywhere, through the dialog and unattended. A relative programs
+    # value: the desktop link alone.
+    desktop=$(probe folder desktop) || fail "no desktop value"
+    programs=$(probe folder programs) || fail "no programs value"
+    saved_folders=("desktop=$desktop" "programs=$programs")
+    scratch=$PWD/shell-folders.$$
+    mkdir -p "$scratch/Desktop" && cd "$scratch" || fail "cannot make $scratch"
+    remove t-rel
+    stray() {
+        find "$scratch" "$drive_c" / -maxdepth 2 -name 'CHAT  t-rel.lnk' 2>/dev/null
+    }
+    probe folder desktop "" || fail "cannot set the desktop value"
+    open_dialog
+    enter_nickname t-rel enter
+    press_on_box Return failure 12
+    expect_exit 0
+    expect_eq "$(stray)" "" "links for an empty desktop value"
+    for value in Desktop . C:; do
+        probe folder desktop "$value" || fail "cannot set the desktop value"
+        start_setup /nick=t-rel
+        expect_exit 12
+        expect_eq "$(stray)" "" "links for the desktop value '$value'"
+    done
+    probe folder desktop "$desktop"
+    probe folder programs Desktop || fail "cannot set the programs value"
+    start_setup /nick=t-rel
+    expect_exit 0
+    expect_eq "$(stray)" "" "links for the programs value 'Desktop'"
+    probe folder programs "$programs"
+    links=$(probe links t-rel)
+    [[ $links == desktop$'\t'*$'\n'"programs none" ]] || fail "the shortcuts: $links"
+    remove t-rel
+    ;;
+other-class-client)
+    # chat.exe held by a program whose window has the client's title but another
+    # class: it gets no close request, and after the wait comes the failure box of
+    # outcome 8. An Enter pressed during the wait does not dismiss that box: it stays
+    # until a key is pressed once it is shown.
+    start_client t-cls --other-class
+    rm -f "$drive_c/chat.t-cls/first"
+    open_dialog
+    enter_nickname t-cls enter
+    wait_file "$drive_c/chat.t-cls/first" || fail "the installation did not start"
+    xdotool key Return
+    seen=$(probe box failure 8) || fail "no failure box: $seen"
+    shown=$(now)
+    until ! below "$(seconds_since "$shown")" 0.5; do
+        kill -0 "$setup_pid" 2>/dev/null || fail "the box went without a key pressed after it showed"
+        sleep 0.05
+    done
+    seen=$(probe box failure 8) || fail "the box went: $seen"
+    xdotool key Return
+    expect_exit 0
+    [ -n "$(visible_client t-cls)" ] || fail "the other program's window was closed"
+    cmp -s "$drive_c/chat.t-cls/chat.exe" "$bin/sample_client.exe" || fail "chat.exe was changed"
+    expect_eq "$(partial_files t-cls)" "" "partial files"
+    probe end-client "$client_pid" >/dev/null
+    remove t-cls
     ;;
 resources)
     # What Windows shows in the file's properties, the icon and the manifest.

@@ -13,13 +13,20 @@
 //   setup_probe no-box                   waits until no box is shown
 //   setup_probe settled                  waits until the window stops changing
 //   setup_probe close                    asks the setup window to close, as its close box does
+//   setup_probe interrupt kill|close FILE SIZE READY
+//                                        waits until FILE holds at least SIZE bytes, then
+//                                        ends the setup program (TerminateProcess) or asks
+//                                        its window to close: "interrupted at N bytes".
+//                                        It creates the file READY once it watches.
 //   setup_probe links NICKNAME           both shortcuts read back, one line each:
 //                                        FOLDER, LINK, TARGET and WORKING DIRECTORY, tab-separated
 //   setup_probe remove NICKNAME          removes an installation, its shortcuts and entry
 //   setup_probe entry NICKNAME           the values of the installation's entry in the list
 //                                        of installed apps, one "NAME=VALUE" a line, sorted
-//   setup_probe start-client NICKNAME [--ignore-close]
-//                                        starts the installed chat.exe: "client PID"
+//   setup_probe start-client NICKNAME [ARG...]
+//                                        starts the installed chat.exe with ARGs (see
+//                                        sample-client): "client PID"
+//   setup_probe folder NAME [VALUE]      prints the Shell Folders value NAME, or sets it
 //   setup_probe end-client PID           ends a client that start-client started
 //   setup_probe resources EXE            the version strings, icon and manifest of EXE
 //
@@ -188,6 +195,57 @@ int close_window()
     return 0;
 }
 
+// The size of a file, or -1 while it does not exist.
+long long file_size(const char *path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &a))
+        return -1;
+    return ((long long)a.nFileSizeHigh << 32) | a.nFileSizeLow;
+}
+
+// Interrupts the setup program at a moment of its installation: once FILE holds SIZE
+// bytes. The file is watched without pause, so the moment is caught within a few
+// hundred microseconds of its coming.
+int interrupt(const char *how, const char *path, long long size, const char *ready)
+{
+    bool kill = strcmp(how, "kill") == 0;
+    HWND window = nullptr;
+    long long seen = -1;
+    bool watching = false;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS;) {
+        if (!window)
+            window = setup_window();
+        if (window && !watching) {
+            CloseHandle(CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            watching = true;
+        }
+        seen = file_size(path);
+        if (window && seen >= size)
+            break;
+        Sleep(0);
+    }
+    if (!window || seen < size) {
+        printf("%s never reached %lld bytes\n", path, size);
+        return 1;
+    }
+    if (!kill) {
+        PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+        if (!process || !TerminateProcess(process, 9)) {
+            printf("cannot end the setup program (error %lu)\n", GetLastError());
+            return 1;
+        }
+        WaitForSingleObject(process, WAIT_MS);
+        CloseHandle(process);
+    }
+    printf("interrupted at %lld bytes\n", seen);
+    return 0;
+}
+
 // ---- The installation ----
 
 int print_links(const std::string &nickname)
@@ -247,11 +305,13 @@ int print_entry(const std::string &nickname)
 
 // ---- Running clients ----
 
-int start_client(const std::string &nickname, bool ignore_close)
+int start_client(const std::string &nickname, int argc, char **argv)
 {
     std::string dir = install_directory(nickname);
     std::string exe = dir + "\\chat.exe";
-    std::string command = "\"" + exe + "\"" + (ignore_close ? " --ignore-close" : "");
+    std::string command = "\"" + exe + "\"";
+    for (int i = 0; i < argc; i++)
+        command += std::string(" ") + argv[i];
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION process = {};
@@ -264,7 +324,7 @@ int start_client(const std::string &nickname, bool ignore_close)
     // The client holds its file open from the start; its window shows it is up.
     std::string title = "CHAT " + nickname;
     for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(POLL_MS)) {
-        if (FindWindowA("C", title.c_str())) {
+        if (FindWindowA(nullptr, title.c_str())) {
             printf("client %lu\n", process.dwProcessId);
             CloseHandle(process.hProcess);
             return 0;
@@ -274,6 +334,17 @@ int start_client(const std::string &nickname, bool ignore_close)
     CloseHandle(process.hProcess);
     printf("the client's window did not appear\n");
     return 1;
+}
+
+int shell_folder(const char *name, const char *value)
+{
+    if (value)
+        return set_shell_folder(name, value) ? 0 : 1;
+    char path[SHELL_FOLDER_BUFFER];
+    if (read_shell_folder(name, path) != 0)
+        return 1;
+    printf("%s\n", path);
+    return 0;
 }
 
 int end_client(DWORD pid)
@@ -374,8 +445,12 @@ int main(int argc, char **argv)
         status = uninstall(arg);
     else if (command == "entry" && arg)
         status = print_entry(arg);
+    else if (command == "interrupt" && argc == 6)
+        status = interrupt(argv[2], argv[3], atoll(argv[4]), argv[5]);
     else if (command == "start-client" && arg)
-        status = start_client(arg, argc > 3 && strcmp(argv[3], "--ignore-close") == 0);
+        status = start_client(arg, argc - 3, argv + 3);
+    else if (command == "folder" && arg)
+        status = shell_folder(arg, argc > 3 ? argv[3] : nullptr);
     else if (command == "end-client" && arg)
         status = end_client(strtoul(arg, nullptr, 10));
     else if (command == "resources" && arg)

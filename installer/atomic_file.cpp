@@ -1,0 +1,127 @@
+// Writing a file under a partial name beside its final one and moving it into place.
+#include "atomic_file.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+namespace {
+
+// Each WriteFile call is bounded, so a large file grows step by step and a short
+// write is followed by another call that reports the error.
+const DWORD WRITE_CHUNK = 1 << 20;
+
+bool partial_name(const char *final_path, char *out)
+{
+    int n = snprintf(out, PARTIAL_PATH_MAX, "%s%s", final_path, PARTIAL_SUFFIX);
+    return n > 0 && n < PARTIAL_PATH_MAX;
+}
+
+bool close_handle(partial_file *f)
+{
+    if (!f->handle)
+        return true;
+    bool closed = CloseHandle((HANDLE)f->handle) != 0;
+    f->handle = nullptr;
+    return closed;
+}
+
+}  // namespace
+
+int partial_create(partial_file *f, const char *final_path)
+{
+    f->handle = nullptr;
+    f->path[0] = 0;
+    if (snprintf(f->final_path, sizeof f->final_path, "%s", final_path) >= PARTIAL_PATH_MAX ||
+        !partial_name(final_path, f->path))
+        return FILE_CANNOT_CREATE;
+    // Not shared for writing or deleting: nothing else changes it while it is written.
+    HANDLE h = CreateFileA(f->path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return FILE_CANNOT_CREATE;
+    f->handle = h;
+    return FILE_DONE;
+}
+
+int partial_write(partial_file *f, const void *data, size_t length)
+{
+    const char *p = (const char *)data;
+    while (length > 0) {
+        DWORD want = length < WRITE_CHUNK ? (DWORD)length : WRITE_CHUNK;
+        DWORD written = 0;
+        if (!f->handle || !WriteFile((HANDLE)f->handle, p, want, &written, nullptr) ||
+            written == 0) {
+            partial_discard(f);
+            return FILE_CANNOT_WRITE;
+        }
+        p += written;
+        length -= written;
+    }
+    return FILE_DONE;
+}
+
+int partial_place(partial_file *f, place_mode mode)
+{
+    // The data reaches the disk before the name does: a new name must never lead to
+    // a file whose blocks were not yet written.
+    if (f->handle) {
+        bool flushed = FlushFileBuffers((HANDLE)f->handle) != 0;
+        if (!close_handle(f) || !flushed) {
+            partial_discard(f);
+            return FILE_CANNOT_WRITE;
+        }
+    }
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (mode == PLACE_REPLACING ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExA(f->path, f->final_path, flags))
+        return FILE_DONE;
+    DWORD error = GetLastError();
+    if (mode == PLACE_REPLACING)
+        return FILE_HELD;
+    partial_discard(f);
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? FILE_EXISTS
+                                                                        : FILE_CANNOT_WRITE;
+}
+
+void partial_discard(partial_file *f)
+{
+    close_handle(f);
+    if (f->path[0])
+        DeleteFileA(f->path);
+}
+
+int write_whole_file(const char *final_path, const void *data, size_t length, place_mode mode)
+{
+    partial_file f;
+    int result = partial_create(&f, final_path);
+    if (result == FILE_DONE)
+        result = partial_write(&f, data, length);
+    if (result == FILE_DONE)
+        result = partial_place(&f, mode);
+    if (result == FILE_HELD)
+        partial_discard(&f);
+    return result;
+}
+
+bool file_replaceable(const char *final_path)
+{
+    // Write and delete access, sharing everything: the open fails exactly when the
+    // file's image is running, another process holds it without sharing deletion, or
+    // it is read-only. Opening changes nothing; the handle is closed at once.
+    HANDLE h = CreateFileA(final_path, GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND;
+    }
+    CloseHandle(h);
+    return true;
+}
+
+void remove_leftover(const char *final_path)
+{
+    char path[PARTIAL_PATH_MAX];
+    if (partial_name(final_path, path))
+        DeleteFileA(path);
+}
