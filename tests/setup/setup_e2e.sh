@@ -453,6 +453,9 @@ UninstallString=\"$command\"" "the entry"
         expect_refused "/uninstall=$bad" 7
     done
     expect_refused /nick=t-un /uninstall=t-un 2
+    # An option named without "=" is a script's mistake, whichever option it is.
+    expect_refused /uninstall t-un 2
+    expect_refused /nick=t-un /lang de 2
     ;;
 uninstall-clients)
     # A running client is asked to close and everything goes; one that stays keeps
