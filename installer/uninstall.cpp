@@ -39,9 +39,15 @@ bool exists(const char *path)
     return path[0] != 0 && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool is_directory(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool anything_installed(const installation &found, const char *nickname)
 {
-    return exists(found.directory) || exists(found.desktop_link) ||
+    return is_directory(found.directory) || exists(found.desktop_link) ||
            exists(found.programs_link) || app_entry_exists(nickname);
 }
 
@@ -93,8 +99,8 @@ bool is_starter_chat_ini(const char *path)
     return n == STARTER_CHAT_INI_LENGTH && memcmp(content, starter_chat_ini, n) == 0;
 }
 
-// Where the running uninstaller moves itself: a name of its own in the temporary
-// folder, in PATH_BUFFER bytes. False when there is no temporary folder.
+// The file name in the temporary folder (the folder itself for ""), in PATH_BUFFER
+// bytes. False when there is no temporary folder or the path does not fit.
 bool temporary_path(const char *name, char path[PATH_BUFFER])
 {
     DWORD n = GetTempPathA(PATH_BUFFER, path);
@@ -152,9 +158,8 @@ void remove_directory_if_empty(const char *directory)
     // process steps out of it (started from the app list, it may stand there).
     char current[PATH_BUFFER], temporary_folder[PATH_BUFFER];
     DWORD n = GetCurrentDirectoryA(sizeof current, current);
-    DWORD t = GetTempPathA(sizeof temporary_folder, temporary_folder);
-    if (n > 0 && n < sizeof current && within(current, directory) && t > 0 &&
-        t < sizeof temporary_folder)
+    if (n > 0 && n < sizeof current && within(current, directory) &&
+        temporary_path("", temporary_folder))
         SetCurrentDirectoryA(temporary_folder);
     if (RemoveDirectoryA(directory))
         log_printf("info: uninstall : removed %s\n", directory);

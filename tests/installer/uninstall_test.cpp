@@ -8,6 +8,7 @@
 #include <string>
 
 #include "applist.h"
+#include "atomic_file.h"
 #include "install.h"
 #include "install_helpers.h"
 #include "test_files.h"
@@ -46,9 +47,12 @@ Bytes text(const char *s) { return Bytes(s, s + strlen(s)); }
 
 }  // namespace
 
+// Partial files that an interrupted installation left go too.
 TEST_F(Uninstall, RemovesEverythingOfAnUntouchedInstallation)
 {
     use("u-all");
+    for (const char *file : {"\\chat.exe" PARTIAL_SUFFIX, UNINSTALLER_FILE PARTIAL_SUFFIX})
+        ASSERT_TRUE(write_file(dir + file, text("cut short"))) << file;
     EXPECT_EQ(uninstall_client(nickname.c_str()), UNINSTALL_REMOVED);
     expect_removed(true);
 }
@@ -104,6 +108,7 @@ TEST_F(Uninstall, APartThatStaysIsReportedAndTheRestGoes)
     expect_removed(true);
 }
 
+// Nothing, or a file in place of the directory, which no installation made.
 TEST_F(Uninstall, NothingInstalled)
 {
     nickname = "u-none";
@@ -111,4 +116,8 @@ TEST_F(Uninstall, NothingInstalled)
     remove_installation(nickname);
     EXPECT_EQ(uninstall_client(nickname.c_str()), UNINSTALL_NOTHING_INSTALLED);
     EXPECT_FALSE(path_exists(dir));
+    ASSERT_TRUE(write_file(dir, text("not a directory")));
+    EXPECT_EQ(uninstall_client(nickname.c_str()), UNINSTALL_NOTHING_INSTALLED);
+    EXPECT_TRUE(path_exists(dir));
+    DeleteFileA(dir.c_str());
 }
