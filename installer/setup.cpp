@@ -72,7 +72,8 @@ bool asks_for_check(const event &ev)
 
 // Waits until the field holds an acceptable nickname, which it copies into nickname
 // (NICKNAME_BUFFER bytes, zero-filled, so it ends in a zero), and returns true; false
-// on Escape. A refused nickname is explained in a box and the field is left as it was.
+// on Escape. A refused nickname is explained in a box and the field is left as it was,
+// with the focus in it.
 bool ask_nickname(char *nickname)
 {
     for (;;) {
@@ -87,6 +88,9 @@ bool ask_nickname(char *nickname)
         if (refusal == NICKNAME_ACCEPTED)
             return true;
         message_box(itransl_sentence(SENTENCE_ERROR_TITLE), itransl_sentence(refusal), ok_label);
+        // Enter or Tab moved the focus onto the button on the way here: it goes back
+        // to the field, caret at the end, so the nickname can be corrected at once.
+        focus_object(NICKNAME_ID);
     }
 }
 

@@ -222,7 +222,7 @@ int32_t checkbox_loop(object *box)
     int32_t c = next_input();
     if (c != KEY_SPACE)
         return c;
-    box->checked = !box->checked;
+    store_shown(&box->checked, !box->checked);
     mark_object_dirty(box);
     return IN_CHECK_TOGGLED;
 }
@@ -264,7 +264,7 @@ int32_t execute_object_click(object *obj, int32_t x, int32_t y)
         set_clicked_edit_col(obj, x, y);
         return 0;
     case OBJ_CHECKBOX:
-        obj->checked = !obj->checked;
+        store_shown(&obj->checked, !obj->checked);
         mark_object_dirty(obj);
         return 0;
     case OBJ_BUTTON:
@@ -310,12 +310,14 @@ void set_clicked_edit_col(object *field, int32_t x, int32_t)
 
 void press_button(object *button)
 {
-    button->pressed = 1;
+    store_shown(&button->pressed, 1);
     mark_object_dirty(button);
     flush_repaints();
-    // The pressed look is on the screen before anything else happens.
-    while (!painted)
-        Sleep(0);
+    // The pressed look is on the screen before anything else happens. A minimised
+    // window gets no paint pass and shows nothing to wait for; the wait sleeps until a
+    // pass has ended or the window has been minimised.
+    while (!painted && !IsIconic(main_window))
+        WaitForSingleObject(paint_signal, INFINITE);
     wait_buttons_up();
 }
 
@@ -347,7 +349,7 @@ void release_buttons(void)
     o = s->first_object;
     for (int32_t i = 0; i < s->object_count; i++, o = o->next) {
         if (o->kind == OBJ_BUTTON && o->pressed) {
-            o->pressed = 0;
+            store_shown(&o->pressed, 0);
             mark_object_dirty(o);
         }
     }

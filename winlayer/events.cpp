@@ -18,6 +18,8 @@ int32_t key_wakes_posted, key_wakes_acked;  // under key_lock
 // Application thread only.
 bool last_buttons_down;
 int32_t last_mouse_x = -1, last_mouse_y = -1;
+uint32_t presses_taken;           // of input_state.presses, those reported or forgotten
+int32_t press_x = -1, press_y = -1;  // where the press last reported fell
 int busy;
 HCURSOR class_cursor = (HCURSOR)(intptr_t)-1;  // no pointer: the first setting happens
 bool revealed;
@@ -25,16 +27,23 @@ bool revealed;
 // Repeat deadlines longer than this are taken as already passed (a wrapped difference).
 const uint32_t REPEAT_LIMIT_MS = 86400;
 
-struct buttons {
+// What next_input looks at, read in one go under input_lock.
+struct mouse_look {
     bool left, right;
+    int32_t x, y;
+    uint32_t presses;
+    int32_t press_x, press_y;
+    bool press_left;
 };
 
-buttons read_buttons(void)
+mouse_look read_mouse(void)
 {
     EnterCriticalSection(&input_lock);
-    buttons b = {input_state.left != 0, input_state.right != 0};
+    mouse_look m = {input_state.left != 0, input_state.right != 0, input_state.pointer_x,
+                    input_state.pointer_y, input_state.presses, input_state.press_x,
+                    input_state.press_y, input_state.press_left != 0};
     LeaveCriticalSection(&input_lock);
-    return b;
+    return m;
 }
 
 int32_t returning(int32_t code)
@@ -43,28 +52,43 @@ int32_t returning(int32_t code)
     return code;
 }
 
-// The first look at the mouse of one round of next_input; 0 when nothing is to report.
-int32_t look_at_mouse(buttons b, bool down)
+int32_t press_at(int32_t x, int32_t y, bool left)
 {
-    bool pressed = down && !last_buttons_down;
-    bool held = down && last_buttons_down;
-    bool released = last_buttons_down && !down;
+    press_x = x;
+    press_y = y;
+    last_buttons_down = true;
+    return left ? IN_LEFT_PRESS : IN_OTHER_PRESS;
+}
 
-    EnterCriticalSection(&input_lock);
-    int32_t x = input_state.pointer_x, y = input_state.pointer_y;
-    LeaveCriticalSection(&input_lock);
-    if (x != last_mouse_x || y != last_mouse_y) {
-        last_mouse_x = x;
-        last_mouse_y = y;
+// The first look at the mouse of one round of next_input; 0 when nothing is to report.
+int32_t look_at_mouse(const mouse_look &m, bool down)
+{
+    // A press that the window thread counted and that was not reported yet: its
+    // button may already be up again (a tap), and it is reported all the same, after
+    // the release of the press before it.
+    bool counted = m.presses != presses_taken;
+    bool held = down && last_buttons_down && !counted;
+    if (m.x != last_mouse_x || m.y != last_mouse_y) {
+        last_mouse_x = m.x;
+        last_mouse_y = m.y;
         if (held)
             return IN_DRAG;
     }
-    if (pressed) {
-        last_buttons_down = down;
-        return b.left ? IN_LEFT_PRESS : IN_OTHER_PRESS;
+    if (counted) {
+        if (last_buttons_down) {
+            last_buttons_down = false;
+            return IN_RELEASE;
+        }
+        // Presses counted together (a double click) are taken one by one, each with
+        // the point and button of the last.
+        presses_taken++;
+        return press_at(m.press_x, m.press_y, m.press_left);
     }
-    if (released) {
-        last_buttons_down = down;
+    // A button that came down outside the window and was brought in held.
+    if (down && !last_buttons_down)
+        return press_at(m.x, m.y, m.left);
+    if (last_buttons_down && !down) {
+        last_buttons_down = false;
         return IN_RELEASE;
     }
     EnterCriticalSection(&input_lock);
@@ -84,6 +108,18 @@ int32_t look_at_mouse(buttons b, bool down)
         return IN_RESIZED;
     }
     return 0;
+}
+
+// Clicks made and let go while the application was busy, outside get_event, are not
+// reported: buttons are looked at when it waits. Of the presses counted meanwhile only
+// one whose button is still held remains to be reported.
+void forget_busy_clicks(void)
+{
+    mouse_look m = read_mouse();
+    if (!m.left && !m.right)
+        presses_taken = m.presses;
+    else if (m.presses != presses_taken)
+        presses_taken = m.presses - 1;
 }
 
 }  // namespace
@@ -225,17 +261,16 @@ int32_t next_input(void)
     if (repeat_count > 0)
         deadline = GetTickCount() + (repeat_count == 1 ? 500 : 50);
     for (;;) {
-        buttons b = read_buttons();
-        bool down = b.left || b.right;  // the middle button is not looked at
-        if (!down)
+        mouse_look m = read_mouse();
+        bool down = m.left || m.right;  // the middle button is not looked at
+        // A repeating click ends with its button, and with any new press.
+        if (!down || m.presses != presses_taken)
             repeat_count = 0;
         if (repeat_count > 0) {
-            if ((int32_t)(GetTickCount() - deadline) > 0) {
-                last_buttons_down = down;
-                return returning(b.left ? IN_LEFT_PRESS : IN_OTHER_PRESS);
-            }
+            if ((int32_t)(GetTickCount() - deadline) > 0)
+                return returning(press_at(m.x, m.y, m.left));
         } else {
-            int32_t code = look_at_mouse(b, down);
+            int32_t code = look_at_mouse(m, down);
             if (code != 0)
                 return returning(code);
         }
@@ -290,7 +325,7 @@ bool move_focus(screen *s, object *focus, bool forward, int32_t code, event *ev)
     if (!takes_focus(o))
         return false;
     if (o->kind == OBJ_LIST)
-        o->show_cursor = 1;
+        store_shown(&o->show_cursor, 1);
     transfer_focus(focus, o);
     fill(ev, EV_OBJECT_FOCUSED, o->id, code);
     return true;
@@ -321,12 +356,11 @@ struct hit {
     int32_t x, y;  // relative to the object's top left corner
 };
 
-hit hit_test(screen *s)
+// The object at x, y in window client coordinates.
+hit hit_test(screen *s, int32_t x, int32_t y)
 {
-    EnterCriticalSection(&input_lock);
-    int32_t px = input_state.pointer_x - s->origin_x;
-    int32_t py = input_state.pointer_y - s->origin_y;
-    LeaveCriticalSection(&input_lock);
+    int32_t px = x - s->origin_x;
+    int32_t py = y - s->origin_y;
     object *o = s->first_object;
     for (int32_t i = 0; i < s->object_count; i++, o = o->next) {
         if (o->kind == OBJ_TEXT || o->hidden)
@@ -358,9 +392,18 @@ bool bitmap_event(const hit &h, int32_t type, int32_t code, event *ev)
     return true;
 }
 
+hit hit_at_pointer(screen *s)
+{
+    EnterCriticalSection(&input_lock);
+    int32_t x = input_state.pointer_x, y = input_state.pointer_y;
+    LeaveCriticalSection(&input_lock);
+    return hit_test(s, x, y);
+}
+
 bool click(screen *s, int32_t code, event *ev)
 {
-    hit h = hit_test(s);
+    // Where the press fell: for a tap the pointer may have moved on since.
+    hit h = hit_test(s, press_x, press_y);
     // A held click on a list's scroll bar comes back while it repeats. Over anything
     // but that list it stops, rather than pressing, toggling or choosing whatever the
     // pointer has come to with the button that went down elsewhere.
@@ -416,7 +459,7 @@ bool drag_or_release(screen *s, int32_t code, event *ev)
         return false;
     }
     // The area under the pointer gets the event, whichever area the press fell on.
-    hit h = hit_test(s);
+    hit h = hit_at_pointer(s);
     if (!h.obj || h.obj->kind != OBJ_BITMAP)
         return false;
     return bitmap_event(h, code == IN_DRAG ? EV_BITMAP_DRAG : EV_BITMAP_UP, 0, ev);
@@ -519,6 +562,7 @@ void get_event(event *ev)
     require_screen();
     reveal_window();
     flush_repaints();
+    forget_busy_clicks();
     screen *s = screen_top;
     object *focus = find_focus(s);
     for (;;) {
@@ -526,6 +570,26 @@ void get_event(event *ev)
         if (act(s, focus, code, ev))
             return;
     }
+}
+
+void focus_object(int32_t id)
+{
+    current_call = "focus_object()";
+    require_screen();
+    object *o = find_object(id);
+    if (!takes_focus(o))
+        win_fatal_format("object id %d cannot take the focus", id);
+    if (o->kind == OBJ_EDIT) {
+        EnterCriticalSection(&screen_lock);
+        o->cursor_col = o->text_length;
+        update_scroll_x(o);
+        LeaveCriticalSection(&screen_lock);
+    }
+    if (o->kind == OBJ_LIST)
+        store_shown(&o->show_cursor, 1);
+    screen *s = screen_top;
+    transfer_focus(s->focus, o);
+    set_focus(s, o);
 }
 
 void drop_typed_keys(void)

@@ -4,44 +4,8 @@
 
 #include <stdint.h>
 
+#include "keys.h"
 #include "win_internal.h"
-
-// Key codes that the event side reacts to, as the window thread queues them.
-enum {
-    KEY_BACKSPACE = 8,
-    KEY_TAB = 9,
-    KEY_CONTROL_ENTER = 10,
-    KEY_ENTER = 13,
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
-    KEY_CONTROL_C = 3,
-    KEY_CONTROL_T = 20,
-    KEY_CONTROL_V = 22,  // also Shift+Insert
-    KEY_SHIFT_TAB = -15,
-    KEY_F1 = -59,
-    KEY_F10 = -68,
-    KEY_HOME = -71,
-    KEY_UP = -72,
-    KEY_PAGE_UP = -73,
-    KEY_LEFT = -75,
-    KEY_RIGHT = -77,
-    KEY_END = -79,
-    KEY_DOWN = -80,
-    KEY_PAGE_DOWN = -81,
-    KEY_INSERT = -82,
-    KEY_DELETE = -83,
-    KEY_CONTROL_LEFT = -115,
-    KEY_CONTROL_RIGHT = -116,
-    KEY_CONTROL_END = -117,
-    KEY_CONTROL_PAGE_DOWN = -118,
-    KEY_CONTROL_HOME = -119,
-    KEY_CONTROL_PAGE_UP = -132,
-    KEY_F11 = -133,
-    KEY_F12 = -134,
-    KEY_CONTROL_TAB = -148,
-    KEY_ALT_A = -321,
-    KEY_ALT_Z = -346,
-};
 
 // Internal input codes, far below every key code.
 enum {

@@ -32,7 +32,7 @@ char *line_buffer(const object *list)
 void show_cursor_frame(object *list)
 {
     if (!list->show_cursor) {
-        list->show_cursor = 1;
+        store_shown(&list->show_cursor, 1);
         mark_object_dirty(list);
     }
 }
@@ -148,10 +148,10 @@ int32_t choose_line(object *list)
     int32_t result;
     if (!list->multi_mark) {
         if (list->cursor_line == list->selected_line) {
-            list->selected_line = 0;
+            store_shown(&list->selected_line, 0);
             result = IN_LIST_DESELECTED;
         } else {
-            list->selected_line = list->cursor_line;
+            store_shown(&list->selected_line, list->cursor_line);
             result = IN_LIST_SELECTED;
         }
     } else {
@@ -362,7 +362,7 @@ int32_t list_click(object *list, int32_t x, int32_t y)
     // come under it) the repeat stops instead of choosing lines or grabbing the thumb.
     bool repeating = repeat_count > 0;
     if (list->show_cursor) {
-        list->show_cursor = 0;
+        store_shown(&list->show_cursor, 0);
         mark_object_dirty(list);
     }
     int32_t w = list->x_size, h = list->y_size, s = list->scrollbar_width;
@@ -377,7 +377,7 @@ int32_t list_click(object *list, int32_t x, int32_t y)
             repeat_count = 0;
             return 0;
         }
-        list->cursor_line = line;
+        store_shown(&list->cursor_line, line);
         int32_t result = choose_line(list);
         mark_object_dirty(list);
         return result;

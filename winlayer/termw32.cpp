@@ -18,6 +18,7 @@ DWORD app_thread_id;
 CRITICAL_SECTION screen_lock, key_lock, input_lock;
 HCURSOR arrow_cursor, wait_cursor;
 input_record input_state;
+HANDLE paint_signal;
 volatile uint8_t mouse_wakes_posted, mouse_wakes_acked;
 
 namespace {
@@ -29,8 +30,7 @@ const char window_class[] = "C";
 HANDLE startup_semaphore;
 int32_t fixed_width, fixed_height;  // under input_lock
 
-// The window thread's own: modifier keys held, and whether a leave notice is asked for.
-int16_t shift_held, control_held, alt_held;
+// The window thread's own: whether a leave notice is asked for.
 bool tracking_leave;
 
 void startup_error(const char *text)
@@ -47,7 +47,7 @@ void post_mouse_wake(void)
     post_thread_retrying(app_thread_id, WAKE_MOUSE);
 }
 
-void store_mouse(WPARAM keys, LPARAM position)
+void store_mouse(UINT message, WPARAM keys, LPARAM position)
 {
     EnterCriticalSection(&input_lock);
     input_state.pointer_x = (int16_t)LOWORD(position);
@@ -55,6 +55,14 @@ void store_mouse(WPARAM keys, LPARAM position)
     input_state.left = (keys & MK_LBUTTON) ? 1 : 0;
     input_state.right = (keys & MK_RBUTTON) ? 1 : 0;
     input_state.middle = (keys & MK_MBUTTON) ? 1 : 0;
+    // A tap's release can follow its press before the application looks at the
+    // buttons: the press is counted, so that it is not lost.
+    if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) {
+        input_state.presses++;
+        input_state.press_x = input_state.pointer_x;
+        input_state.press_y = input_state.pointer_y;
+        input_state.press_left = input_state.left;
+    }
     LeaveCriticalSection(&input_lock);
     if (!tracking_leave) {
         tracking_leave = true;
@@ -80,23 +88,34 @@ void store_wheel(WPARAM wparam)
     post_mouse_wake();
 }
 
-void mouse_left_window(void)
+// The pointer left the window, or the window was minimised: no mouse message comes
+// until the pointer is back, so the buttons count as up. The application may be
+// waiting for a held button to go up (a pressed button, a drag): then it is woken.
+void mouse_gone(void)
 {
     EnterCriticalSection(&input_lock);
+    bool was_held = input_state.left || input_state.middle || input_state.right;
     input_state.pointer_x = input_state.pointer_y = -1;
     input_state.left = input_state.middle = input_state.right = 0;
     LeaveCriticalSection(&input_lock);
     tracking_leave = false;
+    if (was_held)
+        post_mouse_wake();
 }
 
-void set_modifier(UINT key, int16_t value)
+// Whether a modifier was held when the key being handled went down. The system keeps
+// that state along with the input queue, so it is right whatever took the modifier's
+// own release: the window's menu loop takes Alt's, another window those made while it
+// has the focus. Flags kept from the key messages that reach the pump would go stale on
+// every such path.
+bool held(int key)
 {
-    if (key == VK_SHIFT)
-        shift_held = value;
-    else if (key == VK_CONTROL)
-        control_held = value;
-    else if (key == VK_MENU)
-        alt_held = value;
+    return GetKeyState(key) < 0;
+}
+
+bool is_modifier(UINT key)
+{
+    return key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU;
 }
 
 // Handles what the pump itself looks at. Returns true for a key that was queued and
@@ -107,23 +126,18 @@ bool pump_handles(const MSG *msg)
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         UINT key = (UINT)msg->wParam;
-        if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU) {
-            set_modifier(key, 1);
+        if (is_modifier(key))
             return false;
-        }
+        bool alt = held(VK_MENU);
         // Alt+F4 goes to the system, which closes the window.
-        if (key == VK_F4 && alt_held)
+        if (key == VK_F4 && alt)
             return false;
-        int32_t code = translate_key(key, shift_held, control_held, alt_held);
+        int32_t code = translate_key(key, held(VK_SHIFT), held(VK_CONTROL), alt);
         if (code == 0)
             return false;
         queue_key(code);
         return true;
     }
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        set_modifier((UINT)msg->wParam, 0);
-        return false;
     case WM_CHAR: {
         char c = (char)(msg->wParam & 0xFF);
         CharToOemBuffA(&c, &c, 1);
@@ -137,13 +151,13 @@ bool pump_handles(const MSG *msg)
     case WM_RBUTTONUP:
     case WM_MBUTTONDOWN:
     case WM_MBUTTONUP:
-        store_mouse(msg->wParam, msg->lParam);
+        store_mouse(msg->message, msg->wParam, msg->lParam);
         return false;
     case WM_MOUSEWHEEL:
         store_wheel(msg->wParam);
         return false;
     case WM_MOUSELEAVE:
-        mouse_left_window();
+        mouse_gone();
         return false;
     }
     return false;
@@ -167,8 +181,15 @@ int message_pump(void)
 
 void store_window_rect(HWND window, bool sized)
 {
-    if (IsIconic(window))
+    // The rectangle kept is that of the window on view. Minimised, it takes no input
+    // and is not painted: whoever waits for either is let go.
+    if (IsIconic(window)) {
+        if (sized) {
+            mouse_gone();
+            SetEvent(paint_signal);
+        }
         return;
+    }
     RECT r;
     GetWindowRect(window, &r);
     EnterCriticalSection(&input_lock);
@@ -206,8 +227,6 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         window_focused = 1;
         sync_caret();
         LeaveCriticalSection(&screen_lock);
-        // Keys released while another window had the focus never reached us.
-        shift_held = control_held = alt_held = 0;
         break;
     case WM_KILLFOCUS:
         EnterCriticalSection(&screen_lock);
@@ -226,6 +245,7 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
         paint_screen(dc, &ps.rcPaint);
         EndPaint(window, &ps);
         LeaveCriticalSection(&screen_lock);
+        SetEvent(paint_signal);
         return 0;
     }
     case WM_ERASEBKGND:
@@ -349,7 +369,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_c
     app_show_command = show_command;
 
     startup_semaphore = CreateSemaphoreA(nullptr, 0, 1, nullptr);
-    if (!startup_semaphore) {
+    paint_signal = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!startup_semaphore || !paint_signal) {
         startup_error("ERROR: CANNOT CREATE SEMAPHORE");
         return 0;
     }

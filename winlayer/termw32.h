@@ -25,6 +25,12 @@ enum {
 struct input_record {
     int16_t pointer_x, pointer_y;  // client pixels; -1, -1 while outside the window
     uint16_t left, middle, right;  // button states at the last mouse message
+    // Left and right presses so far, counting on and wrapping; a press released before
+    // the application looked is still counted. Where the last one fell, and whether the
+    // left button was down then.
+    uint32_t presses;
+    int16_t press_x, press_y;
+    uint16_t press_left;
     int16_t wheel_notches;         // not yet taken by the application thread
     int32_t window_left, window_top, window_width, window_height;  // outer, desktop
     int32_t resized;  // 1 after a size change, 0 after a move; the reader clears it
@@ -36,6 +42,10 @@ extern DWORD app_thread_id;
 extern CRITICAL_SECTION screen_lock, key_lock, input_lock;
 extern HCURSOR arrow_cursor, wait_cursor;
 extern input_record input_state;
+// Set (auto-reset event) at the end of every paint pass and when the window is
+// minimised, when no pass will come: what the application waits on for a change to
+// be on the screen.
+extern HANDLE paint_signal;
 // Mouse wakes, counting modulo 256: the window thread writes only the posted counter,
 // the application thread only the acknowledged one.
 extern volatile uint8_t mouse_wakes_posted, mouse_wakes_acked;

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "keys.h"
+
 namespace {
 
 // What a key-down queues: plain, then with Shift, Control or Alt held; 0 where a
@@ -14,23 +16,23 @@ struct key_row {
 };
 
 const key_row key_table[] = {
-    {VK_BACK, 8, 0, 127, 0},
-    {VK_TAB, 9, -15, -148, 0},
-    {VK_RETURN, 13, 0, 10, 0},
-    {VK_ESCAPE, 27, 0, 0, 0},
-    {VK_PRIOR, -73, 0, -132, -153},
-    {VK_NEXT, -81, 0, -118, -161},
-    {VK_END, -79, 0, -117, -159},
-    {VK_HOME, -71, 0, -119, -151},
-    {VK_LEFT, -75, 0, -115, 0},
-    {VK_UP, -72, 0, 0, 0},
-    {VK_RIGHT, -77, 0, -116, 0},
-    {VK_DOWN, -80, 0, 0, 0},
+    {VK_BACK, KEY_BACKSPACE, 0, KEY_CONTROL_BACKSPACE, 0},
+    {VK_TAB, KEY_TAB, KEY_SHIFT_TAB, KEY_CONTROL_TAB, 0},
+    {VK_RETURN, KEY_ENTER, 0, KEY_CONTROL_ENTER, 0},
+    {VK_ESCAPE, KEY_ESCAPE, 0, 0, 0},
+    {VK_PRIOR, KEY_PAGE_UP, 0, KEY_CONTROL_PAGE_UP, KEY_ALT_PAGE_UP},
+    {VK_NEXT, KEY_PAGE_DOWN, 0, KEY_CONTROL_PAGE_DOWN, KEY_ALT_PAGE_DOWN},
+    {VK_END, KEY_END, 0, KEY_CONTROL_END, KEY_ALT_END},
+    {VK_HOME, KEY_HOME, 0, KEY_CONTROL_HOME, KEY_ALT_HOME},
+    {VK_LEFT, KEY_LEFT, 0, KEY_CONTROL_LEFT, 0},
+    {VK_UP, KEY_UP, 0, 0, 0},
+    {VK_RIGHT, KEY_RIGHT, 0, KEY_CONTROL_RIGHT, 0},
+    {VK_DOWN, KEY_DOWN, 0, 0, 0},
     // Shift+Insert pastes: the same code as Control+V.
-    {VK_INSERT, -82, 22, -146, -162},
-    {VK_DELETE, -83, 0, -147, -163},
-    {VK_F11, -133, -135, -137, -139},
-    {VK_F12, -134, -136, -138, -140},
+    {VK_INSERT, KEY_INSERT, KEY_SHIFT_INSERT, KEY_CONTROL_INSERT, KEY_ALT_INSERT},
+    {VK_DELETE, KEY_DELETE, 0, KEY_CONTROL_DELETE, KEY_ALT_DELETE},
+    {VK_F11, KEY_F11, KEY_SHIFT_F11, KEY_CONTROL_F11, KEY_ALT_F11},
+    {VK_F12, KEY_F12, KEY_SHIFT_F12, KEY_CONTROL_F12, KEY_ALT_F12},
 };
 
 bool is_blank(char c)
@@ -45,10 +47,10 @@ int32_t translate_key(UINT key, int shift, int control, int alt)
     key_row row = {};
     if (key >= VK_F1 && key <= VK_F10) {
         int32_t i = (int32_t)(key - VK_F1);
-        row = {key, -59 - i, -84 - i, -94 - i, -104 - i};
+        row = {key, KEY_F1 - i, KEY_SHIFT_F1 - i, KEY_CONTROL_F1 - i, KEY_ALT_F1 - i};
     } else if (key >= 'A' && key <= 'Z') {
         // A letter is queued only with Alt; otherwise it arrives as a character.
-        row = {key, 0, 0, 0, -(256 + (int32_t)key)};
+        row = {key, 0, 0, 0, KEY_ALT_A - (int32_t)(key - 'A')};
     } else {
         for (const key_row &r : key_table)
             if (r.key == key)

@@ -72,20 +72,6 @@ void place_nested(screen *s, int32_t x, int32_t y, int32_t x_size, int32_t y_siz
     add_repaint_rect({x, y, x + x_size, y + y_size});
 }
 
-// The first steps of every creation call: the call's name, a screen, the geometry.
-void begin_object(const char *call, const object *o, int32_t min_size)
-{
-    current_call = call;
-    require_screen();
-    check_geometry(o, min_size, min_size);
-}
-
-void finish_object(const object *filled)
-{
-    check_collision(filled);
-    allocate_and_append_new_object(filled);
-}
-
 void release_bitmap(object *o)
 {
     EnterCriticalSection(&screen_lock);
@@ -95,44 +81,6 @@ void release_bitmap(object *o)
     LeaveCriticalSection(&screen_lock);
     if (!deleted)
         MessageBoxA(main_window, "error: unable to free bitmap", "win", MB_ICONWARNING | MB_OK);
-}
-
-}  // namespace
-
-void win_fatal_format(const char *format, ...)
-{
-    char text[FATAL_TEXT_MAX];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    win_fatal_error(text);
-}
-
-bool takes_focus(const object *o)
-{
-    return is_focusable(o->kind) && !o->hidden;
-}
-
-void set_focus(screen *s, object *o)
-{
-    EnterCriticalSection(&screen_lock);
-    s->focus = o;
-    LeaveCriticalSection(&screen_lock);
-}
-
-object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
-                  int32_t id)
-{
-    object o = {};
-    o.kind = kind;
-    o.x = x;
-    o.y = y;
-    o.x_size = x_size;
-    o.y_size = y_size;
-    o.id = id;
-    o.font = current_font;
-    return o;
 }
 
 void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size)
@@ -160,6 +108,37 @@ void check_id(int32_t id)
     for (int32_t i = 0; i < screen_top->object_count; i++, o = o->next)
         if (o->id == id)
             win_fatal_format("object id %d is not unique", id);
+}
+
+}  // namespace
+
+void win_fatal_format(const char *format, ...)
+{
+    char text[FATAL_TEXT_MAX];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    win_fatal_error(text);
+}
+
+void store_shown(int32_t *field, int32_t value)
+{
+    EnterCriticalSection(&screen_lock);
+    *field = value;
+    LeaveCriticalSection(&screen_lock);
+}
+
+bool takes_focus(const object *o)
+{
+    return is_focusable(o->kind) && !o->hidden;
+}
+
+void set_focus(screen *s, object *o)
+{
+    EnterCriticalSection(&screen_lock);
+    s->focus = o;
+    LeaveCriticalSection(&screen_lock);
 }
 
 void check_collision(const object *n)
@@ -197,6 +176,41 @@ char *copy_string(const char *text)
         win_fatal_error("out of heap space");
     memcpy(copy, text, n);
     return copy;
+}
+
+object begin_object(const char *call, int32_t kind, int32_t id)
+{
+    current_call = call;
+    require_screen();
+    object o = {};
+    o.kind = kind;
+    o.id = id;
+    o.font = current_font;
+    return o;
+}
+
+void set_geometry(object *o, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
+                  int32_t min_size, int32_t min_height)
+{
+    o->x = x;
+    o->y = y;
+    o->x_size = x_size;
+    o->y_size = y_size;
+    check_geometry(o, min_size, min_size);
+    if (y_size < min_height)
+        win_fatal_error("y_size is too small");
+}
+
+void place_object(const object *o)
+{
+    check_id(o->id);
+    check_collision(o);
+}
+
+void finish_object(const object *filled)
+{
+    allocate_and_append_new_object(filled);
+    mark_object_dirty(filled);
 }
 
 void allocate_and_append_new_object(const object *filled)
@@ -287,13 +301,10 @@ void get_screen_resolution(int32_t *x_resolution, int32_t *y_resolution)
 
 void create_text(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t id)
 {
-    object o = new_object(OBJ_TEXT, x, y, x_size, y_size, id);
-    begin_object("create_text()", &o, 1);
-    if (y_size < current_font.height)
-        win_fatal_error("y_size is too small");
-    check_id(id);
+    object o = begin_object("create_text()", OBJ_TEXT, id);
+    set_geometry(&o, x, y, x_size, y_size, 1, current_font.height);
+    place_object(&o);
     finish_object(&o);
-    mark_object_dirty(&o);
 }
 
 void text_put(const char *text, int32_t id)
@@ -315,21 +326,17 @@ void text_put(const char *text, int32_t id)
 void create_edit(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t length,
                  int32_t id)
 {
-    object o = new_object(OBJ_EDIT, x, y, x_size, y_size, id);
-    begin_object("create_edit()", &o, 5);
-    if (y_size < current_font.height + 4)
-        win_fatal_error("y_size is too small");
+    object o = begin_object("create_edit()", OBJ_EDIT, id);
+    set_geometry(&o, x, y, x_size, y_size, 5, current_font.height + 4);
     if (length < 1 || length > EDIT_LENGTH_MAX)
         win_fatal_error("'length' must be in 1 .. 512");
-    check_id(id);
     o.length = length;
     o.insert_mode = 1;
-    check_collision(&o);
+    place_object(&o);
     o.buffer = (char *)malloc((size_t)length);
     if (!o.buffer)
         win_fatal_error("out of heap space");
-    allocate_and_append_new_object(&o);
-    mark_object_dirty(&o);
+    finish_object(&o);
 }
 
 void edit_get(char *buffer, int32_t buffer_size, int32_t id)
@@ -349,19 +356,15 @@ void edit_get(char *buffer, int32_t buffer_size, int32_t id)
 void create_button(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *label,
                    int32_t id)
 {
-    object o = new_object(OBJ_BUTTON, x, y, x_size, y_size, id);
-    begin_object("create_button()", &o, 5);
-    if (y_size < current_font.height + 4)
-        win_fatal_error("y_size is too small");
-    check_id(id);
+    object o = begin_object("create_button()", OBJ_BUTTON, id);
+    set_geometry(&o, x, y, x_size, y_size, 5, current_font.height + 4);
+    place_object(&o);
     char *stripped = (char *)malloc(strlen(label) + 1);
     if (!stripped)
         win_fatal_error("out of stack space");
     o.hotkey = strip_hotkey(label, stripped);
-    check_collision(&o);
     o.text = stripped;
-    allocate_and_append_new_object(&o);
-    mark_object_dirty(&o);
+    finish_object(&o);
 }
 
 void close_screen(void)

@@ -93,12 +93,9 @@ void copy_image(object *area, HBITMAP image)
 void create_bitmap(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *path,
                    int32_t id)
 {
-    current_call = "create_bitmap()";
-    require_screen();
-    object o = new_object(OBJ_BITMAP, x, y, x_size, y_size, id);
-    check_geometry(&o, 1, 1);
-    check_id(id);
-    check_collision(&o);
+    object o = begin_object("create_bitmap()", OBJ_BITMAP, id);
+    set_geometry(&o, x, y, x_size, y_size, 1, 0);
+    place_object(&o);
 
     HBITMAP image = nullptr;
     if (path && path[0]) {
@@ -122,8 +119,7 @@ void create_bitmap(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const c
         copy_image(&o, image);
         DeleteObject(image);
     }
-    allocate_and_append_new_object(&o);
-    mark_object_dirty(&o);
+    finish_object(&o);
 }
 
 void bitmap_put(const uint32_t *pixels, int32_t width, int32_t height, int32_t image_x,

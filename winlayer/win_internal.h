@@ -46,6 +46,12 @@ struct font_spec {
 
 // One object on a screen. The common fields come first; each kind uses its own group
 // below and leaves the others zero.
+//
+// Threads: the application thread alone writes objects. The window thread reads them
+// in the paint pass, which holds screen_lock throughout: every field below except
+// those marked "application thread only". So the application thread writes a field
+// that the paint pass reads only under screen_lock (store_shown for a single field),
+// and links, unlinks and frees objects under it too.
 struct object {
     int32_t id;  // at least 1, unique within the screen
     int32_t kind;
@@ -53,7 +59,7 @@ struct object {
     int32_t x_size, y_size;
     font_spec font;
     char *text;   // owned, OEM: a text object's text, a button's or check box's label
-    char hotkey;  // a button's hotkey character, 0 for none
+    char hotkey;  // a button's hotkey character, 0 for none; application thread only
     object *prev, *next;  // the screen's ring, in creation order
     uint8_t hidden;       // skipped by painting, hit tests, focus moves and collisions
 
@@ -62,8 +68,8 @@ struct object {
     int32_t text_length;
     char *buffer;
     int32_t cursor_col;  // 0..length: the caret may stand past the end of the text
-    int32_t changed;
-    int32_t insert_mode;
+    int32_t changed;      // application thread only
+    int32_t insert_mode;  // application thread only
     int16_t password;
     int32_t scroll_x;  // first column shown
 
@@ -86,10 +92,10 @@ struct object {
     int32_t multi_mark;
     int32_t selected_line;
     int32_t show_cursor;
-    int32_t choosable;
-    int32_t type_ahead;
-    int32_t drag_y;
-    int32_t drag_top_line;
+    int32_t choosable;      // application thread only
+    int32_t type_ahead;     // application thread only
+    int32_t drag_y;         // application thread only
+    int32_t drag_top_line;  // application thread only
 
     // Bitmap area.
     int32_t image_x_size, image_y_size;
@@ -134,17 +140,27 @@ int32_t text_width_of(const char *text, int32_t length, const font_spec *font);
 void update_scroll_x(object *edit);
 void get_work_area(int32_t *left, int32_t *top, int32_t *width, int32_t *height);
 void free_objects(object *first, int32_t count);
+// Stores value in a field of an object that the paint pass reads, under screen_lock.
+void store_shown(int32_t *field, int32_t value);
 // Whether the object can have the keyboard focus now (a kind that takes it, not hidden),
 // and the screen's focus changed under the screen lock.
 bool takes_focus(const object *o);
 void set_focus(screen *s, object *o);
-// A record of the kind with the arguments' geometry and id and the current font.
-object new_object(int32_t kind, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
-                  int32_t id);
-// The checks of every creation call, against the current screen; each ends the program
-// through the fatal path with its message.
-void check_geometry(const object *o, int32_t min_x_size, int32_t min_y_size);
-void check_id(int32_t id);
+// The one path of every creation call, in this order; each check ends the program
+// through the fatal path with its message. begin_object names the call, needs a
+// screen and makes the record of the kind with the id and the current font.
+// set_geometry stores the place and size and checks them against the current screen:
+// at least min_size wide and high, at least min_height high (else "y_size is too
+// small"; 0 for no such check). The call then checks its own arguments and fills its
+// kind's fields. place_object checks the id and that the object overlaps nothing
+// shown. The call then takes what the object owns (a label, a buffer, an image), and
+// finish_object appends the record to the screen and marks it for painting.
+object begin_object(const char *call, int32_t kind, int32_t id);
+void set_geometry(object *o, int32_t x, int32_t y, int32_t x_size, int32_t y_size,
+                  int32_t min_size, int32_t min_height);
+void place_object(const object *o);
+void finish_object(const object *filled);
+// Whether n overlaps an object of the current screen that is not hidden.
 void check_collision(const object *n);
 // Takes the markers out of a button label (label and out may not overlap; out holds
 // strlen(label) + 1) and returns the hotkey, 0 for none.

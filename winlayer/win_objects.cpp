@@ -67,21 +67,15 @@ void set_hidden(object *o, uint8_t hidden)
 void create_checkbox(int32_t x, int32_t y, int32_t x_size, int32_t y_size, const char *label,
                      int32_t id)
 {
-    object o = new_object(OBJ_CHECKBOX, x, y, x_size, y_size, id);
-    current_call = "create_checkbox()";
-    require_screen();
-    check_geometry(&o, 5, 5);
-    if (y_size < current_font.height + 4)
-        win_fatal_error("y_size is too small");
+    object o = begin_object("create_checkbox()", OBJ_CHECKBOX, id);
+    set_geometry(&o, x, y, x_size, y_size, 5, current_font.height + 4);
     // The square is as wide as the box is high; the label stands to its right.
     if (x_size < y_size)
         win_fatal_error("x_size is too small");
-    check_id(id);
     o.box_size = y_size;
-    check_collision(&o);
+    place_object(&o);
     o.text = copy_string(label);
-    allocate_and_append_new_object(&o);
-    mark_object_dirty(&o);
+    finish_object(&o);
 }
 
 void checkbox_set(int32_t checked, int32_t id)
@@ -89,7 +83,7 @@ void checkbox_set(int32_t checked, int32_t id)
     current_call = "checkbox_set()";
     require_screen();
     object *o = find_checkbox(id);
-    o->checked = checked != 0;
+    store_shown(&o->checked, checked != 0);
     mark_object_dirty(o);
 }
 
@@ -104,8 +98,7 @@ void create_list(int32_t x, int32_t y, int32_t x_size, int32_t rows, int32_t lin
                  int32_t row_height, int32_t scrollbar_width, int32_t arrow_height,
                  uint32_t flags, int32_t id)
 {
-    current_call = "create_list()";
-    require_screen();
+    object o = begin_object("create_list()", OBJ_LIST, id);
     // The height follows from the rows, so that every pixel of the line area belongs to a
     // visible row and a click there never lands on a line out of view.
     if (rows < 1)
@@ -114,8 +107,7 @@ void create_list(int32_t x, int32_t y, int32_t x_size, int32_t rows, int32_t lin
         win_fatal_error("'row_height' must be at least 1");
     int64_t height = (int64_t)rows * row_height + 4;
     int32_t y_size = height > INT32_MAX ? INT32_MAX : (int32_t)height;
-    object o = new_object(OBJ_LIST, x, y, x_size, y_size, id);
-    check_geometry(&o, 5, 5);
+    set_geometry(&o, x, y, x_size, y_size, 5, 0);
     if (line_width < 1 || line_width > LINE_WIDTH_MAX)
         win_fatal_error("'line_width' must be in 1 .. 512");
     int32_t widest_bar = x_size - 5;  // at least one column of the line area is left
@@ -126,7 +118,6 @@ void create_list(int32_t x, int32_t y, int32_t x_size, int32_t rows, int32_t lin
         win_fatal_format("'arrow_height' must be in %d .. %d", ARROW_MIN, highest_arrow);
     if (flags & ~(uint32_t)LIST_FLAGS)
         win_fatal_format("unknown list flags 0x%x", (unsigned)(flags & ~(uint32_t)LIST_FLAGS));
-    check_id(id);
     vm_list_init(&o.records);
     o.top_line = 1;
     o.cursor_line = 0;  // until the first line comes
@@ -138,9 +129,8 @@ void create_list(int32_t x, int32_t y, int32_t x_size, int32_t rows, int32_t lin
     o.multi_mark = (flags & LIST_MULTI_MARK) != 0;
     o.choosable = (flags & LIST_CHOOSABLE) != 0;
     o.type_ahead = (flags & LIST_TYPE_AHEAD) != 0;
-    check_collision(&o);
-    allocate_and_append_new_object(&o);
-    mark_object_dirty(&o);
+    place_object(&o);
+    finish_object(&o);
 }
 
 void list_append(const char *text, int32_t id)

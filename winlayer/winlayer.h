@@ -119,6 +119,10 @@ void show_object(int32_t id);
 // Waits until something happens that concerns the application. The window becomes
 // visible at the first call.
 void get_event(event *ev);
+// Gives the object of the current screen the keyboard focus, as Tab would; an edit
+// field gets its caret at the end of its text. A text, a bitmap area or a hidden object
+// cannot take it: the program ends.
+void focus_object(int32_t id);
 
 // Forgets the keys typed so far that no get_event has taken: what the user typed while
 // the program was busy does not act on what it shows next.

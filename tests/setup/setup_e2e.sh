@@ -139,20 +139,26 @@ dismiss_box() {
 }
 
 # Types a nickname, sees it in the field ($3, what the field holds, if not all of it)
-# and asks for the check in the way given: Return, Tab or a click on the continue
-# button (160 x 32 at 280, 236 in the client area).
+# and asks for the check in the way given: Return, Tab, a click on the continue
+# button (160 x 32 at 280, 236 in the client area) or a tap on it (press and release
+# sent at once, as a touchpad or xdotool's click makes them).
 enter_nickname() {
     local nick=$1 how=$2 shown=${3:-$1}
     xdotool type --delay 30 -- "$nick"
     local seen
     seen=$(probe dialog "$shown") || fail "$seen"
+    local window
     case $how in
     enter) xdotool key Return ;;
     tab) xdotool key Tab ;;
+    tap)
+        window=$(probe window) || fail "$window"
+        read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
+        xdotool mousemove $((cx + 360)) $((cy + 252)) click 1
+        ;;
     click)
         # The win layer looks at the mouse button's state rather than queueing clicks,
         # so the button is held until the dialog shows it pressed, as a hand would.
-        local window
         window=$(probe window) || fail "$window"
         read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
         xdotool mousemove $((cx + 360)) $((cy + 252)) mousedown 1
@@ -290,17 +296,21 @@ language)
     remove "$nick"
     ;;
 names)
-    # "-" and "_" are nicknames; Tab asks for the check as Enter does; a ninth
-    # character cannot be typed.
+    # "-" and "_" are nicknames; Tab and a tap on the button ask for the check as
+    # Enter does; a ninth character cannot be typed.
     install_through_dialog - enter
     install_through_dialog _ tab
+    install_through_dialog t-tap tap
     remove abcdefghi
     install_through_dialog abcdefghi enter abcdefgh
     [ ! -e "$drive_c/chat.abcdefghi" ] || fail "a nine-character nickname was installed"
     ;;
 refusals)
-    # Each refused nickname shows its box and the dialog asks again; Escape then ends
-    # it, and nothing was created. The accented letter is typed as its key.
+    # Each refused nickname shows its box and the dialog asks again, with the focus
+    # back in the field and the caret at the end of its text, wherever it stood: what
+    # is typed next goes on the end, and the field is cleared from the keyboard for the
+    # next try. Escape then ends the dialog, and nothing was created. The accented
+    # letter is typed as its key.
     before=$(leftovers)
     open_dialog
     for bad in "a b" "b.b" "a+b" "ren:eacute"; do
@@ -310,19 +320,23 @@ refusals)
         *:*) xdotool key "${bad#*:}" ;;
         *) seen=$(probe dialog "$bad") || fail "$seen" ;;
         esac
-        xdotool key Return
+        xdotool key Home Return
         dismiss_box Return character
+        seen=$(probe focus field) || fail "after the box: $seen"
         case $bad in
         *:*) ;;
-        *) seen=$(probe dialog "$bad") || fail "after the box: $seen" ;;
+        *)
+            xdotool type z
+            seen=$(probe dialog "${bad}z") || fail "typed after the box: $seen"
+            ;;
         esac
-        xdotool key Tab  # from the button back into the field
     done
     xdotool key End && xdotool key --repeat 8 BackSpace
     seen=$(probe dialog) || fail "$seen"
     xdotool key Return
     dismiss_box Escape empty
     seen=$(probe dialog) || fail "after the box: $seen"
+    seen=$(probe focus field) || fail "after the box: $seen"
     xdotool key Escape
     expect_exit 0
     expect_eq "$(leftovers)" "$before" "what the refused nicknames left"

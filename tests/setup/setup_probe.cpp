@@ -11,6 +11,8 @@
 //   setup_probe box KIND [ARG]           waits until the box of KIND is shown: empty,
 //                                        character, failure N, success NICKNAME
 //   setup_probe no-box                   waits until no box is shown
+//   setup_probe focus button|field       waits until the continue button shows its dotted
+//                                        focus mark (button) or shows none (field)
 //   setup_probe settled                  waits until the window stops changing
 //   setup_probe close                    asks the setup window to close, as its close box does
 //   setup_probe interrupt kill|close FILE SIZE READY
@@ -146,6 +148,30 @@ int wait_no_box()
         }
     }
     printf("a box stays\n");
+    return 1;
+}
+
+// The continue button (280, 236 in the client area) draws its dotted focus mark from
+// two pixels inside its corner, every other pixel black; its face is grey there
+// without the mark.
+bool button_marked(const Picture &picture)
+{
+    auto at = [&](int32_t x, int32_t y) { return picture.pixels[(size_t)y * picture.width + x]; };
+    return picture.width > 300 && picture.height > 250 && at(282, 238) == 0 && at(284, 238) == 0;
+}
+
+int wait_focus(const char *where)
+{
+    bool on_button = strcmp(where, "button") == 0;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < WAIT_MS; Sleep(POLL_MS)) {
+        HWND window = setup_window();
+        Picture picture;
+        if (window && capture_client(window, &picture) && button_marked(picture) == on_button) {
+            printf("focus on the %s\n", where);
+            return 0;
+        }
+    }
+    printf("focus not on the %s\n", where);
     return 1;
 }
 
@@ -435,6 +461,8 @@ int main(int argc, char **argv)
         status = wait_box(arg, argc > 3 ? argv[3] : nullptr);
     else if (command == "no-box")
         status = wait_no_box();
+    else if (command == "focus" && arg && (!strcmp(arg, "button") || !strcmp(arg, "field")))
+        status = wait_focus(arg);
     else if (command == "settled")
         status = wait_settled();
     else if (command == "close")

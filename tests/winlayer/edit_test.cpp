@@ -52,4 +52,26 @@ TEST(Edit, AClickPutsTheCaretBeforeOrAfterTheLetterByItsHalf)
     });
 }
 
+TEST(Edit, ALongTextScrollsANarrowFieldWithTheCaret)
+{
+    // 40 characters in a field 100 pixels wide.
+    lines expected = {"step start", "field [] caret 0", "first column shown 0, shows it: yes",
+                      caret, "step typing twenty letters"};
+    expected.insert(expected.end(), 20, "event 1 201 0 0 0 0 0");
+    const char *const rest[] = {
+        "field [abcdefghijklmnopqrst] caret 20", "first column shown 11, shows it: yes", caret,
+        "step Home", "field [abcdefghijklmnopqrst] caret 0",
+        "first column shown 0, shows it: yes", caret,
+        "step End", "field [abcdefghijklmnopqrst] caret 20",
+        "first column shown 11, shows it: yes", caret,
+        // The click lands on the first letter shown, not the first of the text.
+        "step a click on the first letter shown", "event 11 201 0 0 0 0 0",
+        "field [abcdefghijklmnopqrst] caret 11", "first column shown 11, shows it: yes", caret,
+        "step Right", "field [abcdefghijklmnopqrst] caret 12",
+        "first column shown 11, shows it: yes", caret,
+    };
+    expected.insert(expected.end(), std::begin(rest), std::end(rest));
+    expect_run("edit_scroll", expected);
+}
+
 }  // namespace

@@ -48,6 +48,8 @@ const fatal_case cases[] = {
     {"text_put_on_edit", "function text_put() :\nobject id 3 does not denote a text"},
     {"edit_get_on_text",
      "function edit_get() / edit_get2() :\nobject id 1 does not denote an edit field"},
+    {"focus_on_text", "function focus_object() :\nobject id 4 cannot take the focus"},
+    {"focus_missing", "function focus_object() :\nobject id 8 was not found"},
     {"edit_get_buffer_is_length", "function edit_get() / edit_get2() :\nbuffer_size is too small"},
     {"edit_get_lookup_id_negative",
      "function edit_get() / edit_get2() :\nobject id -1 must be >= 1"},

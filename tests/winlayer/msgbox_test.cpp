@@ -151,6 +151,11 @@ TEST(Message, AMessageLargerThanTheWindowShowsItsFirstLinesClosedByEscape)
     expect_box("long", "escape", 30, std::string(45, 'W'), first);
 }
 
+TEST(Message, AccentedTextsAreMeasuredAndDrawnConvertedOnce)
+{
+    expect_run("msgbox_accents", {"accented texts: as drawn once converted"});
+}
+
 TEST(Message, BeforeAnyScreenTheSystemsBoxShowsTheMessage)
 {
     probe_run run = start_probe("msgbox_system");

@@ -132,4 +132,64 @@ TEST(Paint, TheWindowShowsWhatThePaintPassDraws)
     EXPECT_EQ(report.back(), "done");
 }
 
+TEST(Paint, CheckBoxesListsAndTitlesShowTheirFramesMarksAndTexts)
+{
+    int status = -1;
+    std::vector<std::string> report = run_probe("paint_objects", "", &status);
+    EXPECT_EQ(status, 0);
+    std::map<std::string, std::string> colour;
+    for (const std::string &line : report) {
+        char name[64], value[16];
+        if (sscanf(line.c_str(), "pixel %63s %15s", name, value) == 2)
+            colour[name] = value;
+    }
+    const pixel_case expected[] = {
+        // The check box with the focus: its sunken square, white inside, and the dotted
+        // outline around its label; without the focus, no outline.
+        {"square_outer_top_left", DARK_GREY},
+        {"square_inner_top_left", BLACK},
+        {"square_inner_bottom_right", PALE_GREY},
+        {"square_outer_bottom_right", WHITE},
+        {"square_inside", WHITE},
+        {"outline_first", BLACK},
+        {"outline_gap", LIGHT_GREY},
+        {"outline_next", BLACK},
+        {"unfocused_square_outer_top_left", DARK_GREY},
+        {"unfocused_outline_first", LIGHT_GREY},
+        {"unfocused_outline_next", LIGHT_GREY},
+        // The list's arrow buttons, raised, with their triangles, and the dotted frame
+        // of its cursor line once it has the focus.
+        {"up_button_outer", PALE_GREY},
+        {"up_button_inner", WHITE},
+        {"up_face", LIGHT_GREY},
+        {"up_base_left", BLACK},
+        {"up_base_beyond", LIGHT_GREY},
+        {"up_tip", BLACK},
+        {"up_beside_tip", LIGHT_GREY},
+        {"down_face", LIGHT_GREY},
+        {"down_base_right", BLACK},
+        {"down_base_beyond", LIGHT_GREY},
+        {"down_tip", BLACK},
+        {"down_beside_tip", LIGHT_GREY},
+        {"cursor_first", BLACK},
+        {"cursor_gap", WHITE},
+        {"cursor_next", BLACK},
+        {"row_2_corner", WHITE},
+    };
+    for (const pixel_case &p : expected) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(colour.count(p.name), 1u);
+        EXPECT_EQ(colour[p.name], p.colour);
+    }
+    // A nested screen's title, accented, white on navy and centred in its bar.
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[report.size() - 2], "title centred in the bar");
+    EXPECT_EQ(report.back(), "done");
+}
+
+TEST(Paint, WhatAClosedBoxOrPanelCoveredIsPaintedAgain)
+{
+    expect_run("paint_uncovered", {"after the box: as before", "after the panel: as before"});
+}
+
 }  // namespace

@@ -259,6 +259,19 @@ COLORREF probe_pixel(int32_t x, int32_t y)
     return c;
 }
 
+SIZE probe_text_extent(const char *ansi, int32_t n, int32_t font_height)
+{
+    HDC dc = GetDC(main_window);
+    HFONT font = create_font("Tahoma", font_height, 0);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, ansi, n, &size);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(main_window, dc);
+    return size;
+}
+
 int app_main(int argc, char **argv)
 {
     const char *log = getenv("PROBE_LOG");

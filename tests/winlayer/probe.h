@@ -62,3 +62,6 @@ void probe_wheel(int notches);
 
 // A pixel of the window's client area, read from the window's device context.
 COLORREF probe_pixel(int32_t x, int32_t y);
+// The extent of n characters of an ANSI text in Tahoma of the given height, as the
+// win layer makes the font.
+SIZE probe_text_extent(const char *ansi, int32_t n, int32_t font_height = 24);

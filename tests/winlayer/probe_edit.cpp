@@ -19,38 +19,46 @@ enum {
 
 const WORD control[] = {VK_CONTROL, 0};
 
-// The system caret's left edge, relative to where the field's text starts, against the
-// width of what stands before the caret column (blanks past the end of the text).
-void report_caret(void)
+// The width of the field's display image from column `from` up to column `to`, in its
+// font (Tahoma 24).
+int32_t image_width(const object *f, int32_t from, int32_t to)
 {
-    probe_wait_painted();
-    object *f = find_object(FIELD);
-    char image[FIELD_LENGTH];
+    char image[EDIT_LENGTH_MAX];
     memset(image, ' ', sizeof image);
     memcpy(image, f->buffer, (size_t)f->text_length);
-    OemToCharBuffA(image, image, sizeof image);
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE before = {0, 0};
-    GetTextExtentPoint32A(dc, image, f->cursor_col, &before);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
+    OemToCharBuffA(image, image, (DWORD)f->length);
+    return probe_text_extent(image + from, to - from).cx;
+}
+
+RECT system_caret(void)
+{
     GUITHREADINFO info = {};
     info.cbSize = sizeof info;
     GetGUIThreadInfo(GetWindowThreadProcessId(main_window, nullptr), &info);
-    int32_t at = info.rcCaret.left - (FIELD_X + 4);
-    if (info.hwndCaret == main_window && at == before.cx)
+    if (info.hwndCaret != main_window)
+        return {-1, -1, -1, -1};
+    return info.rcCaret;
+}
+
+// The system caret's left edge, relative to where the field's text starts, against the
+// width of what stands between the first column shown and the caret column (blanks
+// past the end of the text).
+void report_caret(int32_t id)
+{
+    probe_wait_painted();
+    object *f = find_object(id);
+    int32_t before = image_width(f, f->scroll_x, f->cursor_col);
+    int32_t at = system_caret().left - (f->x + 4);
+    if (at == before)
         probe_report("system caret at the caret column");
     else
-        probe_report("system caret at +%d, the caret column at +%ld", at, before.cx);
+        probe_report("system caret at +%d, the caret column at +%d", at, before);
 }
 
 void report_field(void)
 {
     probe_report_field(FIELD);
-    report_caret();
+    report_caret(FIELD);
 }
 
 void type_a(void) { probe_char(L'a'); }
@@ -107,15 +115,7 @@ int32_t click_x[4];
 
 void measure_clicks(void)
 {
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE w = {0, 0}, i = {0, 0};
-    GetTextExtentPoint32A(dc, "W", 1, &w);
-    GetTextExtentPoint32A(dc, "i", 1, &i);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
+    SIZE w = probe_text_extent("W", 1), i = probe_text_extent("i", 1);
     int32_t left = 4 + w.cx + i.cx, right = left + w.cx;
     click_x[0] = (left + right) / 2;      // the last pixel of the third letter's left half
     click_x[1] = (left + right) / 2 + 1;  // the first of its right half
@@ -147,6 +147,65 @@ const probe_step click_steps[] = {
     {"before the first letter", click_first},
 };
 
+// The scrolling scenario: a field of 40 characters that shows about eight, and below
+// it a field that is never focused, given the text that the first should show.
+enum {
+    NARROW = 201,
+    SHOWN = 202,
+    NARROW_Y = 200,
+    SHOWN_Y = 260,
+};
+
+// Whether the narrow field shows what the other field shows holding the text from the
+// narrow one's first column shown, inside the frames, beside the caret.
+bool shows_from_scroll(void)
+{
+    object *n = find_object(NARROW), *m = find_object(SHOWN);
+    EnterCriticalSection(&screen_lock);
+    m->text_length = n->text_length - n->scroll_x;
+    memcpy(m->buffer, n->buffer + n->scroll_x, (size_t)m->text_length);
+    LeaveCriticalSection(&screen_lock);
+    mark_object_dirty(m);
+    flush_repaints();
+    probe_wait_painted();
+    RECT caret = system_caret();
+    HDC dc = GetDC(main_window);
+    bool same = true;
+    for (int32_t y = 2; y < n->y_size - 2 && same; y++)
+        for (int32_t x = n->x + 2; x < n->x + n->x_size - 2; x++) {
+            if (x >= caret.left - 1 && x <= caret.right)
+                continue;
+            if (GetPixel(dc, x, NARROW_Y + y) != GetPixel(dc, x, SHOWN_Y + y)) {
+                same = false;
+                break;
+            }
+        }
+    ReleaseDC(main_window, dc);
+    return same;
+}
+
+void report_scrolled(void)
+{
+    probe_report_field(NARROW);
+    object *n = find_object(NARROW);
+    probe_report("first column shown %d, shows it: %s", n->scroll_x,
+                 shows_from_scroll() ? "yes" : "no");
+    report_caret(NARROW);
+}
+
+void type_alphabet(void) { probe_text("abcdefghijklmnopqrst"); }
+// A click a little inside the text shown, on the left half of its first letter.
+void click_start(void) { probe_click(20 + 5, NARROW_Y + 16); }
+
+const probe_step scroll_steps[] = {
+    {"start", nullptr},
+    {"typing twenty letters", type_alphabet},
+    {"Home", home},
+    {"End", end},
+    {"a click on the first letter shown", click_start},
+    {"Right", [] { probe_tap(VK_RIGHT); }},
+};
+
 void build_field(void)
 {
     open_test_window("edit");
@@ -168,4 +227,14 @@ PROBE_SCENARIO(edit_clicks)
 {
     build_field();
     run_steps(click_steps, sizeof click_steps / sizeof *click_steps, report_field);
+}
+
+// Long text in a narrow field: the first column shown follows the caret, and the field
+// shows the text from there.
+PROBE_SCENARIO(edit_scroll)
+{
+    open_test_window("edit");
+    create_edit(20, NARROW_Y, 100, 32, 40, NARROW);
+    create_edit(20, SHOWN_Y, 100, 32, 40, SHOWN);
+    run_steps(scroll_steps, sizeof scroll_steps / sizeof *scroll_steps, report_scrolled);
 }

@@ -72,6 +72,13 @@ const refused_call calls[] = {
          create_text(0, 0, 100, 12, 1);
          edit_get(buffer, sizeof buffer, 1);
      }},
+    {"focus_on_text",
+     NESTED_SCREEN,
+     [] {
+         create_text(0, 0, 100, 12, 4);
+         focus_object(4);
+     }},
+    {"focus_missing", NESTED_SCREEN, [] { focus_object(8); }},
     {"edit_get_buffer_is_length",
      NESTED_SCREEN,
      [] {

@@ -6,7 +6,7 @@
 #include <string.h>
 
 #include "events.h"
-#include "probe_script.h"
+#include "probe_steps.h"
 #include "termw32.h"
 #include "winlayer.h"
 
@@ -29,14 +29,6 @@ const COLORREF black = RGB(0, 0, 0);
 const COLORREF white = RGB(255, 255, 255);
 const COLORREF light_grey = RGB(192, 192, 192);
 const COLORREF pale_grey = RGB(224, 224, 224);
-
-void open_window(const char *title)
-{
-    set_font("Tahoma", 18);
-    int32_t w, h;
-    get_display_size(&w, &h);
-    create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
-}
 
 void numbered_list(int32_t id, int32_t y, int32_t rows, int32_t lines, uint32_t flags)
 {
@@ -147,7 +139,7 @@ void track_beside_thumb(void)
     report_pixel("thumb", BAR_X, track_y(LIST_Y, 9), light_grey);
 }
 
-const script_step keys_steps[] = {
+const probe_step keys_steps[] = {
     user_step("start", nullptr, track_beside_thumb),
     user_step("page down", page_down),
     user_step("end", end),
@@ -176,10 +168,10 @@ const script_step keys_steps[] = {
 // A list of 20 lines in 5 rows, choosable, and a button before it in the focus ring.
 PROBE_SCENARIO(list_keys)
 {
-    open_window("list keys");
+    open_test_window("list keys", 18);
     numbered_list(KEYS_LIST, LIST_Y, KEYS_ROWS, 20, LIST_CHOOSABLE);
     create_button(LIST_X, 300, 150, 32, "&OK", KEYS_BUTTON);
-    run_script(keys_steps, sizeof keys_steps / sizeof keys_steps[0], keys_state);
+    run_steps(keys_steps, sizeof keys_steps / sizeof keys_steps[0], keys_state);
 }
 
 // --- Marking in multi-mark lists ---------------------------------------------------
@@ -203,7 +195,7 @@ void all_rows_marked(void)
 }
 void row_1_plain(void) { report_pixel("row 1", EMPTY_X, row_y(LIST_Y, 0), white); }
 
-const script_step marks_steps[] = {
+const probe_step marks_steps[] = {
     user_step("start", nullptr),
     user_step("insert", insert, all_rows_marked),
     user_step("delete", del, row_1_plain),
@@ -221,10 +213,10 @@ const script_step marks_steps[] = {
 // Two multi-mark lists of 10 lines: a choosable one, and one below that is not.
 PROBE_SCENARIO(list_marks)
 {
-    open_window("list marks");
+    open_test_window("list marks", 18);
     numbered_list(MARKS_LIST, LIST_Y, 5, 10, LIST_MULTI_MARK | LIST_CHOOSABLE);
     numbered_list(FIXED_LIST, LOWER, 5, 10, LIST_MULTI_MARK);
-    run_script(marks_steps, sizeof marks_steps / sizeof marks_steps[0], marks_state);
+    run_steps(marks_steps, sizeof marks_steps / sizeof marks_steps[0], marks_state);
 }
 
 // --- Searching by typed letters ----------------------------------------------------
@@ -253,7 +245,7 @@ void type_zoo(void) { probe_text("zoo"); }
 void type_bertx(void) { probe_text("bertx"); }
 void type_bert_blank_c(void) { probe_text("bert c"); }
 
-const script_step search_steps[] = {
+const probe_step search_steps[] = {
     user_step("start", nullptr),
     user_step("b", type_b),
     user_step("b e r t", type_bert),
@@ -277,7 +269,7 @@ const script_step search_steps[] = {
 // with accents, where Zoe (e acute) sorts before Zoo; and lines of 4 characters.
 PROBE_SCENARIO(list_search)
 {
-    open_window("list search");
+    open_test_window("list search", 18);
     create_list(LIST_X, LIST_Y, LIST_W, 3, 20, ROW_H, BAR_W, ARROW_H, LIST_TYPE_AHEAD,
                 NAMES_LIST);
     static const char *const names[] = {"Anna", "Bert", "Berta", "Carl"};
@@ -292,7 +284,7 @@ PROBE_SCENARIO(list_search)
     static const char *const narrow[] = {"Abel", "Bert", "Carl"};
     for (const char *name : narrow)
         list_append(name, NARROW_LIST);
-    run_script(search_steps, sizeof search_steps / sizeof search_steps[0], search_state);
+    run_steps(search_steps, sizeof search_steps / sizeof search_steps[0], search_state);
 }
 
 // --- Dragging the thumb ------------------------------------------------------------
@@ -348,7 +340,7 @@ void drag_astray_and_back(void)
     probe_release();
 }
 
-const script_step drag_steps[] = {
+const probe_step drag_steps[] = {
     user_step("start", nullptr),
     user_step("drag the thumb to the bottom", drag_to_bottom),
     user_step("drag the thumb to the top", drag_to_top),
@@ -359,9 +351,9 @@ const script_step drag_steps[] = {
 // A list of 20 lines in 5 rows.
 PROBE_SCENARIO(list_drag)
 {
-    open_window("list drag");
+    open_test_window("list drag", 18);
     numbered_list(DRAG_LIST, LIST_Y, 5, 20, LIST_CHOOSABLE);
-    run_script(drag_steps, sizeof drag_steps / sizeof drag_steps[0], drag_state);
+    run_steps(drag_steps, sizeof drag_steps / sizeof drag_steps[0], drag_state);
 }
 
 // --- The repeat of a held click ----------------------------------------------------
@@ -450,7 +442,7 @@ void hold_and_slide_to(int32_t x, int32_t y)
 void slide_onto_lines(void) { hold_and_slide_to(LINE_X, row_y(LIST_Y, 1)); }
 void slide_onto_box(void) { hold_and_slide_to(BOX_X + 10, BOX_Y + 15); }
 
-const script_step repeat_steps[] = {
+const probe_step repeat_steps[] = {
     app_step("start", new_step),
     app_step("hold the down arrow", new_step, hold_down_arrow),
     app_step("home", new_step, home),
@@ -463,10 +455,10 @@ const script_step repeat_steps[] = {
 // bar.
 PROBE_SCENARIO(list_repeat)
 {
-    open_window("list repeat");
+    open_test_window("list repeat", 18);
     numbered_list(REPEAT_LIST, LIST_Y, REPEAT_ROWS, 20, LIST_CHOOSABLE);
     create_checkbox(BOX_X, BOX_Y, 200, 30, "Box", REPEAT_BOX);
-    run_script(repeat_steps, sizeof repeat_steps / sizeof repeat_steps[0], repeat_state,
+    run_steps(repeat_steps, sizeof repeat_steps / sizeof repeat_steps[0], repeat_state,
                repeat_event);
 }
 
@@ -495,7 +487,7 @@ void few_drag(void)
     probe_release();
 }
 
-const script_step few_steps[] = {
+const probe_step few_steps[] = {
     user_step("start", nullptr, few_look),
     user_step("page down", page_down),
     user_step("end", end),
@@ -509,9 +501,9 @@ const script_step few_steps[] = {
 // A choosable list of 3 lines in 5 rows.
 PROBE_SCENARIO(list_few)
 {
-    open_window("list few");
+    open_test_window("list few", 18);
     numbered_list(FEW_LIST, LIST_Y, FEW_ROWS, 3, LIST_CHOOSABLE);
-    run_script(few_steps, sizeof few_steps / sizeof few_steps[0], few_state);
+    run_steps(few_steps, sizeof few_steps / sizeof few_steps[0], few_state);
 }
 
 }  // namespace

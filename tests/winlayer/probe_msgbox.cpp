@@ -3,8 +3,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "events.h"
 #include "probe_steps.h"
+#include "screen_check.h"
 #include "termw32.h"
 #include "win_internal.h"
 #include "winlayer.h"
@@ -48,15 +51,7 @@ message shown;
 
 int32_t width_of(const char *text, size_t n)
 {
-    HDC dc = GetDC(main_window);
-    HFONT font = create_font("Tahoma", 24, 0);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, text, (int)n, &size);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(main_window, dc);
-    return size.cx;
+    return probe_text_extent(text, (int32_t)n).cx;
 }
 
 // "measured L T B": the widest line, the title and the label, measured here.
@@ -186,4 +181,57 @@ PROBE_SCENARIO(msgbox_system)
 {
     message_box("Caf\x82", "Line one\nline two", "Ignored");
     probe_report("returned");
+}
+
+namespace {
+
+// Sentences in the OEM code page (the same bytes in 437 and 850): French with \x88 ê and
+// \x82 é, Spanish with \xA8 ¿, \xA4 ñ and \xA2 ó, German with \x8E Ä, \x81 ü, \x99 Ö,
+// \x94 ö and \xE1 ß.
+const char accents_title[] = "Attention \x82t\x82";
+const char accents_text[] = "Le pseudonyme doit \x88tre court et l\x82ger.\n"
+                            "\xA8Qu\x82 a\xA4o naci\xA2 el ni\xA4o?\n"
+                            "\x8E" "rger \x81" "ber \x99l und Stra\xE1" "en";
+const char accents_label[] = " D'accord ";
+const char accents_line[] = "Gr\x81\xE1" "e aus M\x81nchen, sch\x94ne Stra\xE1" "e";
+
+std::string ansi(const char *oem)
+{
+    std::string s(oem);
+    OemToCharBuffA(oem, &s[0], (DWORD)s.size());
+    return s;
+}
+
+// Compares the window with what GDI draws from the texts converted to ANSI once: the
+// box with its width, title bar, lines and label, and the text object above it.
+void drive_accents(void *)
+{
+    if (!probe_wait_until(box_shown, nullptr, 5000)) {
+        probe_report("no box");
+        ExitProcess(4);
+    }
+    probe_settle();
+    Layout layout = box_layout(ansi(accents_title), ansi(accents_text), ansi(accents_label),
+                               client_x_size, client_y_size);
+    layout.spots.push_back(
+        Spot{ansi(accents_line), 20, 20, RECT{20, 20, 720, 44}, RGB(0, 0, 0), RGB(192, 192, 192)});
+    Picture picture;
+    std::string difference = capture_client(main_window, &picture)
+                                 ? compare_layout(picture, layout)
+                                 : std::string("no picture");
+    probe_report("accented texts: %s", difference.empty() ? "as drawn once converted"
+                                                          : difference.c_str());
+    probe_tap(VK_RETURN);
+}
+
+}  // namespace
+
+// French, Spanish and German sentences in a message box and in a text object.
+PROBE_SCENARIO(msgbox_accents)
+{
+    open_test_window("box");
+    create_text(20, 20, 700, 24, 1);
+    text_put(accents_line, 1);
+    probe_drive(drive_accents, nullptr);
+    message_box(accents_title, accents_text, accents_label);
 }

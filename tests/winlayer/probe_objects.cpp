@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "events.h"
-#include "probe_script.h"
+#include "probe_steps.h"
 #include "termw32.h"
 #include "winlayer.h"
 
@@ -14,14 +14,6 @@ namespace {
 const COLORREF black = RGB(0, 0, 0);
 const COLORREF white = RGB(255, 255, 255);
 const COLORREF light_grey = RGB(192, 192, 192);
-
-void open_window(const char *title)
-{
-    set_font("Tahoma", 18);
-    int32_t w, h;
-    get_display_size(&w, &h);
-    create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
-}
 
 // The object with the focus as get_event will find it: 0 when it cannot take it.
 int32_t focus_id(void)
@@ -120,7 +112,7 @@ void click_b_label(void) { probe_click(120, 85); }
 void click_b_square(void) { probe_click(35, 85); }
 void set_a(void) { checkbox_set(1, BOX_A); }
 
-const script_step box_steps[] = {
+const probe_step box_steps[] = {
     user_step("start", nullptr, unticked),
     user_step("space", space, ticked),
     user_step("space again", space, unticked),
@@ -136,11 +128,11 @@ const script_step box_steps[] = {
 // Two check boxes and a button.
 PROBE_SCENARIO(checkbox)
 {
-    open_window("check boxes");
+    open_test_window("check boxes", 18);
     create_checkbox(20, 20, 200, 30, "Remember me", BOX_A);
     create_checkbox(20, 70, 200, 30, "Stay signed in", BOX_B);
     create_button(20, 120, 150, 32, "&OK", BOX_BUTTON);
-    run_script(box_steps, sizeof box_steps / sizeof box_steps[0], boxes_state);
+    run_steps(box_steps, sizeof box_steps / sizeof box_steps[0], boxes_state);
 }
 
 // --- Bitmap areas --------------------------------------------------------------------
@@ -242,7 +234,7 @@ void nested_and_closed(void)
     close_screen();
 }
 
-const script_step bitmap_steps[] = {
+const probe_step bitmap_steps[] = {
     user_step("start", nullptr, bitmap_look),
     user_step("click inside the image", click_image),
     user_step("press, drag and release", press_drag_release),
@@ -265,13 +257,13 @@ void bitmap_state(void)
 // Two bitmap areas, one from pixels and one from a file, and a button.
 PROBE_SCENARIO(bitmap)
 {
-    open_window("bitmaps");
+    open_test_window("bitmaps", 18);
     create_bitmap(20, 20, 200, 150, nullptr, AREA);
     put_image();
     create_bitmap(300, 20, 100, 100, image_file(), FILE_AREA);
     DeleteFileA(bmp_path);
     create_button(20, 300, 150, 32, "&OK", AREA_BUTTON);
-    run_script(bitmap_steps, sizeof bitmap_steps / sizeof bitmap_steps[0], bitmap_state,
+    run_steps(bitmap_steps, sizeof bitmap_steps / sizeof bitmap_steps[0], bitmap_state,
                bitmap_event);
 }
 
@@ -307,7 +299,7 @@ void alt_a(void) { probe_chord(alt, 'A'); }
 void alt_b(void) { probe_chord(alt, 'B'); }
 void alt_g(void) { probe_chord(alt, 'G'); }
 
-const script_step hidden_steps[] = {
+const probe_step hidden_steps[] = {
     user_step("start", nullptr, alpha_there),
     app_step("hide the focused button", hide_alpha, nullptr, alpha_gone),
     user_step("click where it stood", click_alpha),
@@ -332,14 +324,14 @@ const script_step hidden_steps[] = {
 // A title, two buttons, an edit field and a check box.
 PROBE_SCENARIO(hidden)
 {
-    open_window("hidden objects");
+    open_test_window("hidden objects", 18);
     create_text(400, 20, 300, 24, H_TEXT);
     text_put("Hidden objects", H_TEXT);
     create_button(20, 60, 150, 32, "&Alpha", H_ALPHA);
     create_edit(200, 60, 150, 32, 10, H_FIELD);
     create_button(20, 110, 150, 32, "&Beta", H_BETA);
     create_checkbox(20, 160, 200, 30, "Box", H_BOX);
-    run_script(hidden_steps, sizeof hidden_steps / sizeof hidden_steps[0], hidden_state);
+    run_steps(hidden_steps, sizeof hidden_steps / sizeof hidden_steps[0], hidden_state);
 }
 
 // --- Refused calls -------------------------------------------------------------------

@@ -1,9 +1,14 @@
 // Painting, read back from the window: a screen of texts, edit fields and buttons, one
 // button pressed with the mouse, then a nested screen over it. The driver reports the
 // colour of named pixels, the ink of button labels and comparisons of edit fields.
+#include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "probe.h"
+#include "probe_steps.h"
+#include "screen_check.h"
 #include "termw32.h"
 #include "win_internal.h"
 #include "winlayer.h"
@@ -238,6 +243,78 @@ void make_field(const box &b, int32_t id)
     create_edit(b.x, b.y, b.w, b.h, 20, id);
 }
 
+// The application side of the scenarios below: what F9 and F8 open (null: nothing),
+// until F12.
+void answer_commands(void (*f9)(void), void (*f8)(void))
+{
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type != EV_COMMAND)
+            continue;
+        if (ev.code == CMD_F12)
+            return;
+        if (ev.code == CMD_F1 + 8 && f9)
+            f9();
+        if (ev.code == CMD_F1 + 7 && f8)
+            f8();
+    }
+}
+
+// A nested screen with a text, until Escape.
+void show_panel(int32_t x, int32_t y, int32_t w, int32_t h, const char *title)
+{
+    create_screen(x, y, w, h, title);
+    create_text(10, 10, 200, 24, 1);
+    text_put("Inside", 1);
+    event ev;
+    do
+        get_event(&ev);
+    while (ev.type != EV_COMMAND || ev.code != CMD_CANCEL);
+    close_screen();
+}
+
+// The uncovered scenario: what a message box and a nested screen covered is painted
+// again as it was once they close. F9 opens the box, F8 the panel (Escape closes it),
+// F12 ends.
+COLORREF before[SHOT_H][SHOT_W];
+
+void keep_shot(void)
+{
+    take_shot();
+    memcpy(before, shot, sizeof before);
+}
+
+bool same_as_kept(void)
+{
+    take_shot();
+    return memcmp(before, shot, sizeof before) == 0;
+}
+
+// title_x, title_y: a point of the title bar of what open_key opens.
+void show_and_close(const char *what, WORD open_key, WORD close_key, int32_t title_x,
+                    int32_t title_y)
+{
+    probe_tap(open_key);
+    if (!wait_colour(title_x, title_y, navy))
+        probe_report("no %s", what);
+    probe_tap(close_key);
+    probe_wait_idle();
+    probe_wait_painted();
+    probe_report("after the %s: %s", what, same_as_kept() ? "as before" : "changed");
+}
+
+void drive_uncovered(void *)
+{
+    probe_wait_idle();
+    keep_shot();
+    // The box is centred, 161 pixels high (one line in Tahoma 24); the panel stands at
+    // 200, 150.
+    show_and_close("box", VK_F9, VK_RETURN, client_x_size / 2, client_y_size / 2 - 70);
+    show_and_close("panel", VK_F8, VK_ESCAPE, 210, 160);
+    probe_tap(VK_F12);
+}
+
 }  // namespace
 
 PROBE_SCENARIO(paint)
@@ -270,4 +347,134 @@ PROBE_SCENARIO(paint)
             text_put("Inside", 1);
         }
     }
+}
+
+PROBE_SCENARIO(paint_uncovered)
+{
+    open_test_window("uncovered");
+    // The button has the focus: no caret blinks in the field.
+    create_button(20, 20, 160, 36, "OK", 10);
+    create_text(250, 200, 300, 24, 1);
+    text_put("Under the box", 1);
+    create_edit(250, 250, 250, 32, 20, 2);
+    fill_field(2, "ab cd", false);
+    probe_drive(drive_uncovered, nullptr);
+    answer_commands([] { message_box("Box", "Over the field", " OK "); },
+                    [] { show_panel(200, 150, 350, 250, "Panel"); });
+}
+
+namespace {
+
+// The objects scenario: a check box (the focus at first) and a list with a scroll bar,
+// then a nested screen with an accented title.
+const box CHECK = {20, 60, 200, 30};  // id 20; its square is 30 wide
+const box LIST = {20, 120, 300, 124};  // id 21: 5 rows of 24, a bar 20 wide, arrows 20 high
+const int32_t BAR = 20, ARROW = 20, ROW = 24;
+const box PANEL = {300, 260, 350, 200};
+const char panel_title[] = "Titre \x82t\x82";  // OEM: é
+
+void report_checkbox(const char *prefix)
+{
+    const box &c = CHECK;
+    char name[64];
+    // The sunken square, white inside.
+    const struct {
+        const char *what;
+        int32_t x, y;
+    } points[] = {
+        {"square_outer_top_left", c.x, c.y},
+        {"square_inner_top_left", c.x + 1, c.y + 1},
+        {"square_inner_bottom_right", c.x + c.h - 2, c.y + c.h - 2},
+        {"square_outer_bottom_right", c.x + c.h - 1, c.y + c.h - 1},
+        {"square_inside", c.x + 2, c.y + 2},
+        // The dotted outline around the label starts one pixel inside the box's top,
+        // just right of the square, and goes on every other pixel.
+        {"outline_first", c.x + c.h + 1, c.y + 1},
+        {"outline_gap", c.x + c.h + 2, c.y + 1},
+        {"outline_next", c.x + c.h + 3, c.y + 1},
+    };
+    for (const auto &p : points) {
+        snprintf(name, sizeof name, "%s%s", prefix, p.what);
+        pixel(name, p.x, p.y);
+    }
+}
+
+void report_list(void)
+{
+    const box &l = LIST;
+    int32_t sx = l.x + l.w - BAR;
+    // The up arrow's button, its face and its triangle: 7, 5, 3 and 1 pixels from the
+    // row below the face's middle up to the tip.
+    int32_t face_x = sx, face_y = l.y + 4, face_w = BAR - 4, face_h = ARROW - 4;
+    int32_t cx = face_x + face_w / 2, base = face_y + face_h / 2 + 1;
+    pixel("up_button_outer", sx - 2, l.y + 2);
+    pixel("up_button_inner", sx - 1, l.y + 3);
+    pixel("up_face", face_x, face_y);
+    pixel("up_base_left", cx - 3, base);
+    pixel("up_base_beyond", cx - 4, base);
+    pixel("up_tip", cx, base - 3);
+    pixel("up_beside_tip", cx - 1, base - 3);
+    // The down arrow: its widest row above the face's middle, the tip below.
+    int32_t down_y = l.y + l.h - ARROW;
+    int32_t top = down_y + face_h / 2 - 1;
+    pixel("down_face", face_x, down_y);
+    pixel("down_base_right", cx + 3, top);
+    pixel("down_base_beyond", cx + 4, top);
+    pixel("down_tip", cx, top + 3);
+    pixel("down_beside_tip", cx + 1, top + 3);
+    // The cursor line (the first) framed with dots from the row's corner.
+    pixel("cursor_first", l.x + 2, l.y + 2);
+    pixel("cursor_gap", l.x + 3, l.y + 2);
+    pixel("cursor_next", l.x + 4, l.y + 2);
+    pixel("row_2_corner", l.x + 2, l.y + 2 + ROW);
+}
+
+void report_title(void)
+{
+    std::string title(panel_title);
+    OemToCharBuffA(panel_title, &title[0], (DWORD)title.size());
+    SIZE size = probe_text_extent(title.c_str(), (int32_t)title.size());
+    RECT bar = {PANEL.x + 2, PANEL.y + 2, PANEL.x + PANEL.w - 2, PANEL.y + 2 + 28};
+    Layout layout = {};
+    layout.title_bar = Area{bar.left, bar.top, bar.right - bar.left, bar.bottom - bar.top};
+    layout.spots.push_back(Spot{title, bar.left + (bar.right - bar.left) / 2 - size.cx / 2,
+                                bar.top + (bar.bottom - bar.top) / 2 - size.cy / 2, bar,
+                                RGB(255, 255, 255), navy});
+    Picture picture;
+    std::string difference = capture_client(main_window, &picture)
+                                 ? compare_layout(picture, layout)
+                                 : std::string("no picture");
+    probe_report("title %s", difference.empty() ? "centred in the bar" : difference.c_str());
+}
+
+void drive_objects(void *)
+{
+    probe_wait_idle();
+    report_checkbox("");
+    probe_tap(VK_TAB);
+    probe_wait_idle();
+    probe_wait_painted();
+    report_checkbox("unfocused_");
+    report_list();
+    probe_tap(VK_F9);
+    if (wait_colour(PANEL.x + 4, PANEL.y + 4, navy))
+        report_title();
+    else
+        probe_report("no panel");
+    probe_tap(VK_ESCAPE);
+    probe_wait_idle();
+    probe_tap(VK_F12);
+}
+
+}  // namespace
+
+PROBE_SCENARIO(paint_objects)
+{
+    open_test_window("objects");
+    create_checkbox(CHECK.x, CHECK.y, CHECK.w, CHECK.h, "Check", 20);
+    create_list(LIST.x, LIST.y, LIST.w, 5, 20, ROW, BAR, ARROW, 0, 21);
+    for (const char *line : {"Anna", "Bert", "Carl", "Dora", "Emil", "Fritz", "Gina"})
+        list_append(line, 21);
+    probe_drive(drive_objects, nullptr);
+    answer_commands([] { show_panel(PANEL.x, PANEL.y, PANEL.w, PANEL.h, panel_title); }, nullptr);
 }

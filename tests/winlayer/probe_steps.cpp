@@ -17,6 +17,7 @@ enum {
     MARKER_TIMEOUT_MS = 10000,
     BUSY_TIMEOUT_MS = 10000,
     SETTLE_TIMEOUT_MS = 5000,
+    PIXEL_TIMEOUT_MS = 2000,
 };
 
 const probe_step *step_table;
@@ -38,14 +39,21 @@ bool busy_entered(void *)
 void drive_steps(void *)
 {
     for (int i = 0; i < step_count; i++) {
-        if (step_table[i].act)
-            step_table[i].act();
+        if (step_table[i].user)
+            step_table[i].user();
         probe_tap(VK_F12);
         if (!probe_wait_until(marker_seen, (void *)(intptr_t)(i + 1), MARKER_TIMEOUT_MS)) {
             probe_report("no marker after %s", step_table[i].name);
             ExitProcess(4);
         }
     }
+}
+
+void open_step(int i)
+{
+    if (step_table[i].app)
+        step_table[i].app();
+    probe_report("step %s", step_table[i].name);
 }
 
 // Holds the application thread until the driver lets it go.
@@ -83,22 +91,48 @@ bool window_idle(void *)
            (HCURSOR)GetClassLongPtrA(main_window, GCLP_HCURSOR) == arrow_cursor;
 }
 
+struct pixel_wait {
+    int32_t x, y;
+    COLORREF expected, seen;
+};
+
+bool pixel_is(void *p)
+{
+    pixel_wait *w = (pixel_wait *)p;
+    w->seen = probe_pixel(w->x, w->y);
+    return w->seen == w->expected;
+}
+
+struct pointer_wait {
+    int32_t x, y;
+};
+
+bool pointer_is(void *p)
+{
+    pointer_wait *w = (pointer_wait *)p;
+    EnterCriticalSection(&input_lock);
+    bool there = input_state.pointer_x == w->x && input_state.pointer_y == w->y;
+    LeaveCriticalSection(&input_lock);
+    return there;
+}
+
 }  // namespace
 
-void open_test_window(const char *title)
+void open_test_window(const char *title, int32_t font_height)
 {
-    set_font("Tahoma", 24);
+    set_font("Tahoma", font_height);
     int32_t w, h;
     get_display_size(&w, &h);
     create_screen((w - 750) / 2, (h - 550) / 2, 750, 550, title);
 }
 
-void run_steps(const probe_step *steps, int count, void (*after_step)(void))
+void run_steps(const probe_step *steps, int count, void (*after_step)(void),
+               void (*report_event)(const event *ev))
 {
     step_table = steps;
     step_count = count;
     resume_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    probe_report("step %s", steps[0].name);
+    open_step(0);
     probe_drive(drive_steps, nullptr);
     for (;;) {
         event ev;
@@ -108,14 +142,19 @@ void run_steps(const probe_step *steps, int count, void (*after_step)(void))
             continue;
         }
         if (ev.type != EV_COMMAND || ev.code != STEP_MARKER_COMMAND) {
-            probe_report_event(&ev);
+            if (report_event)
+                report_event(&ev);
+            else
+                probe_report_event(&ev);
             continue;
         }
         if (after_step)
             after_step();
+        if (steps[steps_done].check)
+            steps[steps_done].check();
         LONG next = steps_done + 1;
         if (next < count)
-            probe_report("step %s", steps[next].name);
+            open_step(next);
         InterlockedExchange(&steps_done, next);
         if (next == count)
             return;
@@ -143,6 +182,9 @@ void probe_drain_input(void)
     // last keys of a long burst.
     if (!probe_wait_keys_taken(SETTLE_TIMEOUT_MS))
         probe_report("keys sent but not taken by the window thread");
+    // A minimised window gets no mouse message.
+    if (IsIconic(main_window))
+        return;
     parked_x = parked_x == 1 ? 2 : 1;
     probe_mouse_move(parked_x, 1);
     if (!probe_wait_until(pointer_at, (void *)(intptr_t)parked_x, SETTLE_TIMEOUT_MS))
@@ -211,4 +253,31 @@ void probe_report_field(int32_t id)
     }
     shown[n] = 0;
     probe_report("field [%s] caret %d", shown, find_object(id)->cursor_col);
+}
+
+void report_pixel(const char *name, int32_t x, int32_t y, COLORREF expected)
+{
+    pixel_wait w = {x, y, expected, 0};
+    probe_wait_until(pixel_is, &w, PIXEL_TIMEOUT_MS);
+    probe_report("pixel %s %02X%02X%02X", name, GetRValue(w.seen), GetGValue(w.seen),
+                 GetBValue(w.seen));
+}
+
+void probe_move_seen(int32_t x, int32_t y)
+{
+    probe_mouse_move(x, y);
+    pointer_wait w = {x, y};
+    if (!probe_wait_until(pointer_is, &w, MARKER_TIMEOUT_MS))
+        probe_report("pointer move to %d, %d not seen", x, y);
+}
+
+void probe_press_at(int32_t x, int32_t y)
+{
+    probe_move_seen(x, y);
+    probe_mouse_button(MOUSEEVENTF_LEFTDOWN);
+}
+
+void probe_release(void)
+{
+    probe_mouse_button(MOUSEEVENTF_LEFTUP);
 }

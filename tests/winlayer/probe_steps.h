@@ -1,21 +1,40 @@
 // Scenarios as tables of steps: the driver thread acts out each step as the user and
 // then taps a marker key; the application thread reports every event it gets and, at
-// each marker, opens the next step. A step that must give nothing shows no event
-// between its "step" line and the next one.
+// each marker, what the step left and then opens the next step. With the helpers that
+// the steps' actions use: busy spells, draining the input, waiting for the
+// application, pixels polled until painted, a held mouse button.
 #pragma once
 
 #include <stdint.h>
 
 #include "probe.h"
 
-// The window of these scenarios: Tahoma 24, a first screen of 750 x 550 centred on the
-// display (137, 109 on the 1024 x 768 test display).
-void open_test_window(const char *title);
+struct event;
 
+// The window of these scenarios: a first screen of 750 x 550 centred on the display
+// (137, 109 on the 1024 x 768 test display), in Tahoma of the given height.
+void open_test_window(const char *title, int32_t font_height = 24);
+
+// One step: the application may first do something as the step opens (hide an object,
+// say), then the driver thread acts as the user and taps the marker key; at the marker
+// the application may look at what the step did. Each may be null.
 struct probe_step {
     const char *name;
-    void (*act)(void);  // on the driver thread; null for a step that only waits
+    void (*user)(void) = nullptr;   // on the driver thread, the user's actions
+    void (*check)(void) = nullptr;  // on the application thread at the step's marker
+    void (*app)(void) = nullptr;    // on the application thread as the step opens
 };
+
+// A step of the user alone, and one that the application opens.
+inline probe_step user_step(const char *name, void (*user)(void), void (*check)(void) = nullptr)
+{
+    return {name, user, check, nullptr};
+}
+inline probe_step app_step(const char *name, void (*app)(void), void (*user)(void) = nullptr,
+                           void (*check)(void) = nullptr)
+{
+    return {name, user, check, app};
+}
 
 // Keys that run_steps keeps for itself: F12 ends a step, F9 holds the application busy
 // (see probe_while_busy). Their events are not reported.
@@ -24,12 +43,15 @@ enum {
     STEP_BUSY_COMMAND = 109,
 };
 
-// On the application thread, with the screen built: reports "step NAME" for each step,
-// then "event ..." for each event of that step, and returns after the last marker.
-// after_step, when not null, runs on the application thread at each marker, before the
-// next step opens (to report a field's text, say). The driver gives up after 10 s
-// without a marker, reporting "no marker after NAME", and ends the probe with status 4.
-void run_steps(const probe_step *steps, int count, void (*after_step)(void));
+// On the application thread, with the screen built: reports "step NAME" as each step
+// opens (after its app action), then each event of that step through report_event
+// (probe_report_event when null), and at each marker calls after_step (when not null)
+// and then the step's check; returns after the last marker. So a step's events are the
+// lines between its "step" line and what after_step reports, and a step that must give
+// nothing shows no event there. The driver gives up after 10 s without a marker,
+// reporting "no marker after NAME", and ends the probe with status 4.
+void run_steps(const probe_step *steps, int count, void (*after_step)(void),
+               void (*report_event)(const event *ev) = nullptr);
 
 // For the driver: holds the application thread outside get_event (busy, with the
 // hourglass) while act runs, then until the window thread has taken in everything act
@@ -39,7 +61,7 @@ void probe_while_busy(void (*act)(void));
 // For the driver: waits until the window thread has handled every input sent so far.
 // It waits until every key sent has been taken from the window thread's queue, then
 // moves the pointer to the client area's top left corner (1, 1 or 2, 1 in turn, where no
-// object stands) and waits for the move to arrive.
+// object stands) and waits for the move to arrive, unless the window is minimised.
 void probe_drain_input(void);
 
 // For the driver: waits until the application thread waits for input again with no
@@ -59,3 +81,13 @@ void probe_report_field(int32_t id);
 
 // The pointer position and the left button as the window thread last stored them.
 void probe_input_state(int32_t *x, int32_t *y, bool *left);
+
+// Polls the pixel at client x, y until it reads `expected` or 2 s have passed, then
+// reports "pixel NAME RRGGBB" with what it read last.
+void report_pixel(const char *name, int32_t x, int32_t y, COLORREF expected);
+
+// Moves the pointer to client x, y and waits until the window thread has seen it there.
+void probe_move_seen(int32_t x, int32_t y);
+// Holds the left button down at client x, y (after moving there), and lets it go.
+void probe_press_at(int32_t x, int32_t y);
+void probe_release(void);

@@ -1,0 +1,404 @@
+// Scenarios of input that must not be lost or stall the program: modifiers after the
+// window's menu, taps and double clicks, buttons released outside the window or while
+// it is minimised, and the processor time of a button pressed while minimised.
+#include <stdio.h>
+#include <string.h>
+
+#include "events.h"
+#include "probe_steps.h"
+#include "termw32.h"
+#include "winlayer.h"
+
+namespace {
+
+const WORD alt[] = {VK_MENU, 0};
+const WORD shift[] = {VK_SHIFT, 0};
+
+enum {
+    FIELD = 200,
+    BOX = 300,
+    BUTTON = 400,
+    // The button: its top left pixel is black while it is drawn pressed.
+    BUTTON_X = 20,
+    BUTTON_Y = 180,
+    SPIN_WATCH_MS = 1000,
+};
+
+void build_form(void)
+{
+    open_test_window("input");
+    create_edit(20, 60, 300, 32, 40, FIELD);
+    create_checkbox(20, 120, 200, 32, "Check", BOX);
+    create_button(BUTTON_X, BUTTON_Y, 150, 36, "Go", BUTTON);
+}
+
+// Whether the window thread runs the window's menu loop.
+bool in_menu_mode(void *want)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(main_window, nullptr), &info);
+    return ((info.flags & GUI_INMENUMODE) != 0) == (want != nullptr);
+}
+
+// Alt+Space opens the window's menu and Escape closes it, a second one leaves the
+// menu's keyboard mode: the menu loop takes Alt's release. Then a word is typed.
+void menu_then_typing(void)
+{
+    probe_chord(alt, VK_SPACE);
+    if (!probe_wait_until(in_menu_mode, (void *)1, 5000))
+        probe_report("the window's menu did not open");
+    for (int i = 0; i < 3 && in_menu_mode((void *)1); i++) {
+        probe_tap(VK_ESCAPE);
+        probe_wait_until(in_menu_mode, nullptr, 500);
+    }
+    if (in_menu_mode((void *)1))
+        probe_report("the window's menu did not end");
+    // Letter keys, which Alt would turn into hotkeys.
+    for (const char *p = "SYSM"; *p; p++)
+        probe_tap((WORD)*p);
+    probe_wait_idle();
+}
+
+// A press and its release sent together, as a touchpad tap or an automation tool
+// makes them.
+void tap_at(int32_t x, int32_t y)
+{
+    probe_mouse_move(x, y);
+    Sleep(30);
+    INPUT in[2] = {};
+    for (int i = 0; i < 2; i++) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dwFlags = i ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    probe_send_inputs(in, 2);
+}
+
+void ten_taps(void)
+{
+    for (int i = 0; i < 10; i++) {
+        tap_at(60, 136);
+        probe_wait_idle();
+    }
+}
+
+// Two taps within the system's double-click time: the second comes as soon as the
+// application waits again (a click made while it is busy would not count).
+void double_click(void)
+{
+    tap_at(60, 136);
+    probe_wait_idle();
+    tap_at(60, 136);
+    probe_wait_idle();
+}
+
+bool button_drawn_pressed(void *)
+{
+    return probe_pixel(BUTTON_X, BUTTON_Y) == RGB(0, 0, 0);
+}
+
+void press_button_and_hold(void)
+{
+    probe_mouse_move(BUTTON_X + 75, BUTTON_Y + 18);
+    Sleep(30);
+    probe_mouse_button(MOUSEEVENTF_LEFTDOWN);
+    if (!probe_wait_until(button_drawn_pressed, nullptr, 5000))
+        probe_report("the button was not drawn pressed");
+}
+
+// Out of the window, above its top left corner, the button let go there, then Tab.
+void release_outside(void)
+{
+    press_button_and_hold();
+    probe_mouse_move(-120, -120);
+    Sleep(50);
+    probe_mouse_button(MOUSEEVENTF_LEFTUP);
+    Sleep(50);
+    probe_tap(VK_TAB);
+    if (!probe_wait_idle())
+        probe_report("stalled after the release outside");
+}
+
+bool iconic(void *want)
+{
+    return (IsIconic(main_window) != 0) == (want != nullptr);
+}
+
+void minimise(void)
+{
+    PostMessageA(main_window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (!probe_wait_until(iconic, (void *)1, 5000))
+        probe_report("the window was not minimised");
+}
+
+void restore(void)
+{
+    PostMessageA(main_window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (!probe_wait_until(iconic, nullptr, 5000))
+        probe_report("the window was not restored");
+    SetForegroundWindow(main_window);
+    probe_settle();
+}
+
+// The button held while the window is minimised: the application goes on at once.
+void minimise_while_held(void)
+{
+    press_button_and_hold();
+    minimise();
+    probe_mouse_button(MOUSEEVENTF_LEFTUP);
+    probe_report("idle while minimised: %s", probe_wait_idle() ? "yes" : "no");
+    restore();
+}
+
+int64_t app_thread_cpu_100ns(void)
+{
+    HANDLE t = OpenThread(THREAD_QUERY_INFORMATION, FALSE, app_thread_id);
+    FILETIME created, ended, kernel, user;
+    int64_t used = -1;
+    if (t && GetThreadTimes(t, &created, &ended, &kernel, &user)) {
+        ULARGE_INTEGER k = {{kernel.dwLowDateTime, kernel.dwHighDateTime}};
+        ULARGE_INTEGER u = {{user.dwLowDateTime, user.dwHighDateTime}};
+        used = (int64_t)(k.QuadPart + u.QuadPart);
+    }
+    if (t)
+        CloseHandle(t);
+    return used;
+}
+
+void enter_then_minimise(void)
+{
+    probe_tap(VK_RETURN);
+    probe_wait_keys_taken(5000);
+    minimise();
+}
+
+// Enter on the focused button, typed while the application is busy, reaches it while
+// the window is minimised: no paint pass comes to show the button pressed. The
+// application thread's processor time over a second of that, and whether it went on
+// waiting for input meanwhile.
+void enter_while_minimised(void)
+{
+    probe_while_busy(enter_then_minimise);
+    int64_t cpu = app_thread_cpu_100ns();
+    DWORD start = GetTickCount();
+    Sleep(SPIN_WATCH_MS);
+    int64_t used = app_thread_cpu_100ns() - cpu;
+    DWORD wall = GetTickCount() - start;
+    probe_report("processor %lld ms of %lu ms while minimised", (long long)(used / 10000),
+                 (unsigned long)wall);
+    probe_report("idle while minimised: %s", probe_wait_idle() ? "yes" : "no");
+    restore();
+}
+
+void report_field(void)
+{
+    probe_report_field(FIELD);
+}
+
+// The wheel turns go to the window under the pointer: it stands over the window,
+// where no object is.
+void wheel(DWORD delta)
+{
+    probe_mouse_move(400, 400);
+    Sleep(30);
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.mouseData = delta;
+    in.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    probe_send_inputs(&in, 1);
+    probe_wait_idle();
+}
+
+// The wheel turned with a modifier held, or by less than a notch, gives nothing.
+void wheel_with(WORD modifier)
+{
+    probe_mouse_move(400, 400);
+    probe_key(modifier, false);
+    probe_wheel(1);
+    probe_key(modifier, true);
+    probe_wait_idle();
+}
+
+
+bool pointer_outside(void *)
+{
+    int32_t x, y;
+    bool left;
+    probe_input_state(&x, &y, &left);
+    return x == -1 && y == -1;
+}
+
+void pointer_out(void)
+{
+    probe_mouse_move(100, 300);
+    Sleep(50);
+    probe_mouse_move(-120, -120);
+    probe_report("pointer known outside: %s",
+                 probe_wait_until(pointer_outside, nullptr, 5000) ? "yes" : "no");
+}
+
+// A window of the driver thread's own, shown over the probe's and given the focus, so
+// that the probe's window loses it; the driver thread handles its messages meanwhile.
+HWND other_window;
+
+void pump_driver_messages(void)
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+}
+
+// "none", or "made" or "made, shown" with the height it was made with when that is
+// the field's text height.
+const char *caret_state(void)
+{
+    EnterCriticalSection(&screen_lock);
+    int height = caret_height, shown = caret_shown;
+    LeaveCriticalSection(&screen_lock);
+    if (height == 0)
+        return "none";
+    return shown ? "made, shown" : "made, hidden";
+}
+
+bool caret_reads(void *want)
+{
+    pump_driver_messages();
+    return strcmp(caret_state(), (const char *)want) == 0;
+}
+
+// The window system's caret belongs to the window with the focus: it is destroyed when
+// the window loses it and made again when it comes back.
+void focus_elsewhere_and_back(void)
+{
+    probe_report("caret before: %s", caret_state());
+    other_window = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 600, 10, 100,
+                                   60, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other_window);
+    probe_wait_until(caret_reads, (void *)"none", 5000);
+    probe_report("caret with the focus elsewhere: %s", caret_state());
+    DestroyWindow(other_window);
+    SetForegroundWindow(main_window);
+    probe_wait_until(caret_reads, (void *)"made, shown", 5000);
+    probe_report("caret with the focus back: %s", caret_state());
+}
+
+const probe_step menu_steps[] = {
+    {"start", nullptr},
+    {"typing after the window's menu", menu_then_typing},
+};
+
+const probe_step tap_steps[] = {
+    {"start", nullptr},
+    {"ten taps on the check box", ten_taps},
+    {"a double click on the check box", double_click},
+};
+
+const probe_step release_steps[] = {
+    {"start", nullptr},
+    {"button released outside the window, then tab", release_outside},
+    {"button held while the window is minimised", minimise_while_held},
+};
+
+const probe_step spin_steps[] = {
+    {"start", nullptr},
+    {"tab to the button", [] { probe_chord(shift, VK_TAB); }},
+    {"enter on the button while minimised", enter_while_minimised},
+};
+
+const probe_step pointer_steps[] = {
+    {"start", nullptr},
+    {"wheel with shift held", [] { wheel_with(VK_SHIFT); }},
+    {"wheel with control held", [] { wheel_with(VK_CONTROL); }},
+    {"half a notch", [] { wheel(WHEEL_DELTA / 2); }},
+    {"one notch", [] { wheel(WHEEL_DELTA); }},
+    {"pointer out of the window", pointer_out},
+    {"focus elsewhere and back", focus_elsewhere_and_back},
+};
+
+}  // namespace
+
+// The form: a field, a check box and a button, in that order; the steps of the
+// scenario's name.
+PROBE_SCENARIO(input_menu)
+{
+    build_form();
+    run_steps(menu_steps, sizeof menu_steps / sizeof *menu_steps, report_field);
+}
+
+PROBE_SCENARIO(input_taps)
+{
+    build_form();
+    run_steps(tap_steps, sizeof tap_steps / sizeof *tap_steps, report_field);
+}
+
+PROBE_SCENARIO(input_release)
+{
+    build_form();
+    run_steps(release_steps, sizeof release_steps / sizeof *release_steps, report_field);
+}
+
+PROBE_SCENARIO(input_spin)
+{
+    build_form();
+    run_steps(spin_steps, sizeof spin_steps / sizeof *spin_steps, report_field);
+}
+
+PROBE_SCENARIO(input_pointer)
+{
+    build_form();
+    run_steps(pointer_steps, sizeof pointer_steps / sizeof *pointer_steps, report_field);
+}
+
+namespace {
+
+volatile LONG long_operation;  // the application thread is busy outside get_event
+
+bool operation_running(void *)
+{
+    return long_operation != 0;
+}
+
+// Asks the window to close, as its close box does, once the application is busy.
+void close_when_busy(void *)
+{
+    probe_tap(VK_F12);
+    if (probe_wait_until(operation_running, nullptr, 5000))
+        PostMessageA(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+bool box_shown(void *)
+{
+    return probe_pixel(client_x_size / 2, client_y_size / 2 - 70) == RGB(0, 0, 128);
+}
+
+void close_when_box_shown(void *)
+{
+    if (probe_wait_until(box_shown, nullptr, 5000))
+        PostMessageA(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+}  // namespace
+
+// Closing the window ends the program at once, wherever the application stands: in a
+// long operation of its own, or in a message box.
+PROBE_SCENARIO(close_while_busy)
+{
+    build_form();
+    probe_drive(close_when_busy, nullptr);
+    event ev;
+    get_event(&ev);  // the driver's F12
+    probe_report("operation begins");
+    InterlockedExchange(&long_operation, 1);
+    for (int i = 0; i < 100; i++)
+        Sleep(100);
+    probe_report("not ended by the close");
+}
+
+PROBE_SCENARIO(close_in_box)
+{
+    build_form();
+    probe_drive(close_when_box_shown, nullptr);
+    probe_report("box opens");
+    message_box("Box", "Close the window", " OK ");
+    probe_report("not ended by the close");
+}
