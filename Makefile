@@ -68,13 +68,15 @@ gallery: deps
 	@$(MAKE) --no-print-directory build-win32
 	@scripts/gallery.sh build/win32/wineprefix build/win32/bin build/gallery
 
-# The benchmarks: the host build on a corpus of the machine's executables, then the
-# Windows build under Wine on the same corpus (saved by the host run).
+# The benchmarks: the host build on a corpus of the machine's executables and one of
+# other kinds of data (shared libraries, C headers, text), then the Windows build under
+# Wine on the same corpora (saved by the host run).
 bench: deps
 	@$(MAKE) --no-print-directory build
-	@build/host/bin/codec_bench --save-corpus build/bench-corpus.bin
+	@build/host/bin/codec_bench --save-corpus build/bench-corpus.bin \
+		--save-other-corpus build/bench-other-corpus.bin
 	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
-		--corpus build/bench-corpus.bin
+		--corpus build/bench-corpus.bin --other-corpus build/bench-other-corpus.bin
 
 # Fuzzing with clang's libFuzzer: the targets are built by CMake in build/fuzz from the
 # codec library, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and

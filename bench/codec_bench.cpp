@@ -1,12 +1,16 @@
 // Pack and unpack throughput of the codec next to zlib (and libdeflate, on the host) on
-// a corpus of real executables, and the stack that each engine touches. Every rate is
-// MB/s: 10^6 bytes of uncompressed data per second of wall time, the best of several
+// two corpora, real executables and data of other kinds (shared libraries, C headers,
+// text), the sizes of the streams, and the stack that each engine touches. Every rate
+// is MB/s: 10^6 bytes of uncompressed data per second of wall time, the best of several
 // runs taken in turns with the peer's, so that both see the same machine load. The
-// closing lines read "bench: NAME ours=X MB/s peer=Y MB/s ratio=R".
+// closing lines read "bench: PLATFORM/CORPUS/NAME ours=X MB/s peer=Y MB/s ratio=R" (or
+// bytes for sizes).
 //
-//   codec_bench [--save-corpus FILE]   the host build: the corpus from /usr/bin and
-//                                      /usr/lib, optionally saved for the Windows build
-//   codec_bench.exe --corpus FILE      the Windows build, on a saved corpus
+//   codec_bench [--save-corpus FILE] [--save-other-corpus FILE]
+//         the host build: the corpora from the machine's files, optionally saved for
+//         the Windows build
+//   codec_bench.exe --corpus FILE --other-corpus FILE
+//         the Windows build, on saved corpora
 #include "codec.h"
 #include "image.h"
 #ifdef HAVE_LIBDEFLATE
@@ -36,7 +40,7 @@ static const char *PLATFORM = "win32";
 static const char *PLATFORM = "host";
 #endif
 
-enum { CORPUS_BYTES = 20971520 };
+enum { CORPUS_BYTES = 20971520, OTHER_CORPUS_BYTES = 16777216 };
 
 // Each timed figure runs until both sides have had this much time and 3 runs at least.
 static const double MIN_SECONDS = 1.0;
@@ -44,7 +48,7 @@ enum { MIN_RUNS = 3 };
 
 // ---- The engines: one whole operation per call, state set up and torn down inside ----
 
-enum EngineKind { ENGINE_OURS, ENGINE_ZLIB, ENGINE_LIBDEFLATE };
+enum EngineKind { ENGINE_OURS, ENGINE_OURS_BEST, ENGINE_ZLIB, ENGINE_LIBDEFLATE };
 
 struct Engine {
     const char *name;
@@ -53,7 +57,8 @@ struct Engine {
 };
 
 static const Engine ENGINES[] = {
-    {"ours", ENGINE_OURS, 0},         {"zlib-1", ENGINE_ZLIB, 1},
+    {"ours", ENGINE_OURS, 0},         {"ours-best", ENGINE_OURS_BEST, 0},
+    {"zlib-1", ENGINE_ZLIB, 1},
     {"zlib-6", ENGINE_ZLIB, 6},       {"zlib-9", ENGINE_ZLIB, 9},
 #ifdef HAVE_LIBDEFLATE
     {"libdeflate-1", ENGINE_LIBDEFLATE, 1}, {"libdeflate-6", ENGINE_LIBDEFLATE, 6},
@@ -62,10 +67,11 @@ static const Engine ENGINES[] = {
 };
 enum { ENGINE_COUNT = sizeof(ENGINES) / sizeof(ENGINES[0]) };
 
-static size_t ours_pack(const Bytes &in, Bytes *out)
+static size_t ours_pack(const Bytes &in, Bytes *out, bool best = false)
 {
     MemoryTransfer t = {in.data(), (int32_t)in.size(), 0, out->data(), (int32_t)out->size(), 0};
-    return pack_stream(&t, memory_read, memory_write) == CODEC_OK ? (size_t)t.destination_position : 0;
+    int result = (best ? pack_stream_best : pack_stream)(&t, memory_read, memory_write);
+    return result == CODEC_OK ? (size_t)t.destination_position : 0;
 }
 
 static size_t ours_unpack(const uint8_t *stream, size_t length, Bytes *out)
@@ -74,6 +80,15 @@ static size_t ours_unpack(const uint8_t *stream, size_t length, Bytes *out)
     return unpack_stream(&t, memory_read, memory_write, nullptr) == CODEC_OK
                ? (size_t)t.destination_position
                : 0;
+}
+
+// unpack_memory, as the setup program runs it: the image (header byte 1, then our
+// stream) into a destination of the data's size.
+static size_t ours_unpack_memory(const Bytes &image, Bytes *out)
+{
+    int32_t size = 0;
+    unpack_memory(image.data(), (int32_t)image.size(), out->data(), (int32_t)out->size(), &size);
+    return (size_t)size;
 }
 
 static size_t zlib_pack(int level, const Bytes &in, Bytes *out)
@@ -135,6 +150,7 @@ static size_t engine_pack(const Engine *e, const Bytes &in, Bytes *out)
 {
     switch (e->kind) {
     case ENGINE_OURS: return ours_pack(in, out);
+    case ENGINE_OURS_BEST: return ours_pack(in, out, true);
     case ENGINE_ZLIB: return zlib_pack(e->level, in, out);
 #ifdef HAVE_LIBDEFLATE
     case ENGINE_LIBDEFLATE: return libdeflate_pack(e->level, in, out);
@@ -146,7 +162,8 @@ static size_t engine_pack(const Engine *e, const Bytes &in, Bytes *out)
 static size_t engine_unpack(const Engine *e, const Bytes &stream, Bytes *out)
 {
     switch (e->kind) {
-    case ENGINE_OURS: return ours_unpack(stream.data(), stream.size(), out);
+    case ENGINE_OURS:
+    case ENGINE_OURS_BEST: return ours_unpack(stream.data(), stream.size(), out);
     case ENGINE_ZLIB: return zlib_unpack(stream.data(), stream.size(), out);
 #ifdef HAVE_LIBDEFLATE
     case ENGINE_LIBDEFLATE: return libdeflate_unpack(stream.data(), stream.size(), out);
@@ -214,6 +231,7 @@ static double rate(size_t bytes, double seconds)
 // ---- What is measured ----
 
 struct BenchCorpus {
+    std::string name;  // in the closing lines
     Bytes data;
     std::string origin;
 };
@@ -230,6 +248,7 @@ struct UnpackRun {
     const BenchCorpus *corpus;
     const Bytes *stream;
     Bytes *out;
+    const Bytes *image;  // set: unpack_memory of this image instead of our unpack_stream
 };
 
 static bool run_pack(void *context)
@@ -243,7 +262,8 @@ static bool run_pack(void *context)
 static bool run_unpack(void *context)
 {
     UnpackRun *r = (UnpackRun *)context;
-    size_t n = engine_unpack(r->engine, *r->stream, r->out);
+    size_t n = r->image ? ours_unpack_memory(*r->image, r->out)
+                        : engine_unpack(r->engine, *r->stream, r->out);
     return n == r->corpus->data.size() && memcmp(r->out->data(), r->corpus->data.data(), n) == 0;
 }
 
@@ -265,8 +285,8 @@ static bool prepare(const Engine *e, const BenchCorpus *corpus, EngineFigures *f
     }
     f->stream.assign(g_pack_out.begin(), g_pack_out.begin() + (long)n);
     const Engine *ours = &ENGINES[0];
-    UnpackRun check = {ours, corpus, &f->stream, &g_unpack_out};
-    UnpackRun own = {e, corpus, &f->stream, &g_unpack_out};
+    UnpackRun check = {ours, corpus, &f->stream, &g_unpack_out, nullptr};
+    UnpackRun own = {e, corpus, &f->stream, &g_unpack_out, nullptr};
     if (!run_unpack(&check) || !run_unpack(&own)) {
         fprintf(stderr, "%s: its stream does not unpack to the corpus\n", e->name);
         return false;
@@ -274,34 +294,82 @@ static bool prepare(const Engine *e, const BenchCorpus *corpus, EngineFigures *f
     return true;
 }
 
-static void print_line(const char *name, double ours, double peer)
+static void print_line(const BenchCorpus *corpus, const std::string &name, double ours,
+                       double peer)
 {
-    printf("bench: %s/%s ours=%.1f MB/s peer=%.1f MB/s ratio=%.2f\n", PLATFORM, name, ours, peer,
-           peer > 0 ? ours / peer : 0);
+    printf("bench: %s/%s/%s ours=%.1f MB/s peer=%.1f MB/s ratio=%.2f\n", PLATFORM,
+           corpus->name.c_str(), name.c_str(), ours, peer, peer > 0 ? ours / peer : 0);
+}
+
+static void print_size_line(const BenchCorpus *corpus, const std::string &name, size_t ours,
+                            size_t peer)
+{
+    printf("bench: %s/%s/%s ours=%zu bytes peer=%zu bytes ratio=%.4f\n", PLATFORM,
+           corpus->name.c_str(), name.c_str(), ours, peer, peer > 0 ? (double)ours / (double)peer : 0);
+}
+
+// Runs two operations in turns and prints the line of the first against the second.
+static bool compare(const BenchCorpus *corpus, const std::string &name, Timed pair[2])
+{
+    if (!time_in_turns(pair, 2)) {
+        fprintf(stderr, "%s: a timed run went wrong\n", name.c_str());
+        return false;
+    }
+    size_t n = corpus->data.size();
+    print_line(corpus, name, rate(n, pair[0].best), rate(n, pair[1].best));
+    fflush(stdout);
+    return true;
 }
 
 // Pack and unpack of one peer against ours, in turns. Unpacking is of our stream by
-// both decoders: the stream the product unpacks.
+// both decoders: the stream the product unpacks, through unpack_stream's callbacks and,
+// as the setup program does, with unpack_memory.
 static bool compare_with(const Engine *peer, const BenchCorpus *corpus, EngineFigures *figures,
-                         const char *pack_name, const char *unpack_name)
+                         const Bytes &image)
 {
     const Engine *ours = &ENGINES[0];
     const EngineFigures &our = figures[0];
     const EngineFigures &their = figures[peer - ENGINES];
+    const std::string decoder = peer->kind == ENGINE_ZLIB ? "zlib" : "libdeflate";
     PackRun pack_ours = {ours, corpus, &g_pack_out, our.stream.size()};
     PackRun pack_peer = {peer, corpus, &g_pack_out, their.stream.size()};
     Timed packs[2] = {{run_pack, &pack_ours, 0, 0, 0}, {run_pack, &pack_peer, 0, 0, 0}};
-    UnpackRun unpack_ours = {ours, corpus, &our.stream, &g_unpack_out};
-    UnpackRun unpack_peer = {peer, corpus, &our.stream, &g_unpack_out};
-    Timed unpacks[2] = {{run_unpack, &unpack_ours, 0, 0, 0}, {run_unpack, &unpack_peer, 0, 0, 0}};
-    if (!time_in_turns(packs, 2) || !time_in_turns(unpacks, 2)) {
-        fprintf(stderr, "%s: a timed run went wrong\n", peer->name);
-        return false;
+    UnpackRun stream_ours = {ours, corpus, &our.stream, &g_unpack_out, nullptr};
+    UnpackRun memory_ours = {ours, corpus, &our.stream, &g_unpack_out, &image};
+    UnpackRun unpack_peer = {peer, corpus, &our.stream, &g_unpack_out, nullptr};
+    Timed streams[2] = {{run_unpack, &stream_ours, 0, 0, 0}, {run_unpack, &unpack_peer, 0, 0, 0}};
+    Timed memories[2] = {{run_unpack, &memory_ours, 0, 0, 0}, {run_unpack, &unpack_peer, 0, 0, 0}};
+    return compare(corpus, std::string("pack-vs-") + peer->name, packs) &&
+           compare(corpus, "unpack-stream-vs-" + decoder, streams) &&
+           compare(corpus, "unpack-memory-vs-" + decoder, memories);
+}
+
+// The best mode against libdeflate at level 12: the time to pack, in turns.
+static bool compare_best(const Engine *peer, const BenchCorpus *corpus, EngineFigures *figures)
+{
+    const Engine *best = &ENGINES[1];
+    PackRun pack_best = {best, corpus, &g_pack_out, figures[1].stream.size()};
+    PackRun pack_peer = {peer, corpus, &g_pack_out, figures[peer - ENGINES].stream.size()};
+    Timed packs[2] = {{run_pack, &pack_best, 0, 0, 0}, {run_pack, &pack_peer, 0, 0, 0}};
+    return compare(corpus, std::string("pack-best-vs-") + peer->name, packs);
+}
+
+// Our streams' sizes against each peer's at the levels that the targets name: the
+// default mode's against every one, the best mode's against libdeflate at level 12.
+static void print_sizes(const BenchCorpus *corpus, const EngineFigures *figures)
+{
+    for (int e = 2; e < ENGINE_COUNT; e++) {
+        if (ENGINES[e].kind == ENGINE_LIBDEFLATE && ENGINES[e].level == 12)
+            print_size_line(corpus, std::string("size-best-vs-") + ENGINES[e].name,
+                            figures[1].stream.size(), figures[e].stream.size());
     }
-    size_t n = corpus->data.size();
-    print_line(pack_name, rate(n, packs[0].best), rate(n, packs[1].best));
-    print_line(unpack_name, rate(n, unpacks[0].best), rate(n, unpacks[1].best));
-    return true;
+    for (int e = 2; e < ENGINE_COUNT; e++) {
+        int level = ENGINES[e].level;
+        bool named = ENGINES[e].kind == ENGINE_ZLIB ? level == 6 || level == 9 : level == 6 || level == 12;
+        if (named)
+            print_size_line(corpus, std::string("size-vs-") + ENGINES[e].name,
+                            figures[0].stream.size(), figures[e].stream.size());
+    }
 }
 
 // Every engine on its own: pack, and unpack of its own stream.
@@ -312,7 +380,7 @@ static bool table(const BenchCorpus *corpus, EngineFigures *figures)
     for (int e = 0; e < ENGINE_COUNT; e++) {
         EngineFigures *f = &figures[e];
         PackRun p = {&ENGINES[e], corpus, &g_pack_out, f->stream.size()};
-        UnpackRun u = {&ENGINES[e], corpus, &f->stream, &g_unpack_out};
+        UnpackRun u = {&ENGINES[e], corpus, &f->stream, &g_unpack_out, nullptr};
         Timed t[2] = {{run_pack, &p, 0, 0, 0}, {run_unpack, &u, 0, 0, 0}};
         if (!time_in_turns(t, 2)) {
             fprintf(stderr, "%s: a timed run went wrong\n", ENGINES[e].name);
@@ -361,6 +429,13 @@ static __attribute__((noinline)) size_t stack_of_unpack(const Bytes &stream, Byt
     return touched_stack();
 }
 
+static __attribute__((noinline)) size_t stack_of_unpack_memory(const Bytes &image, Bytes *out)
+{
+    paint_stack();
+    ours_unpack_memory(image, out);
+    return touched_stack();
+}
+
 static __attribute__((noinline)) size_t stack_of_pack(const Bytes &in, Bytes *out)
 {
     paint_stack();
@@ -393,15 +468,22 @@ static bool write_whole_file(const char *path, const Bytes &data)
     return fclose(f) == 0 && ok;
 }
 
-static bool load_corpus(int argc, char **argv, BenchCorpus *corpus)
+// The value of option name, or null.
+static const char *option(int argc, char **argv, const char *name)
 {
-    const char *from = nullptr, *save = nullptr;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (strcmp(argv[i], "--corpus") == 0)
-            from = argv[i + 1];
-        else if (strcmp(argv[i], "--save-corpus") == 0)
-            save = argv[i + 1];
-    }
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return nullptr;
+}
+
+// A corpus from the file named by the load option, or (on the host) gathered from the
+// machine; saved where the save option says.
+static bool load_corpus(int argc, char **argv, const char *load_option, const char *save_option,
+                        bool other, BenchCorpus *corpus)
+{
+    const char *from = option(argc, argv, load_option), *save = option(argc, argv, save_option);
+    corpus->name = other ? "other" : "executables";
     if (from) {
         corpus->origin = std::string("the saved corpus ") + from;
         if (!read_whole_file(from, &corpus->data) || corpus->data.empty()) {
@@ -410,18 +492,22 @@ static bool load_corpus(int argc, char **argv, BenchCorpus *corpus)
         }
     } else {
 #ifdef _WIN32
-        fprintf(stderr, "codec_bench: give the corpus with --corpus FILE\n");
+        fprintf(stderr, "codec_bench: give the corpus with %s FILE\n", load_option);
         return false;
 #else
         ::Corpus found;
-        if (!build_corpus(CORPUS_BYTES, &found)) {
-            fprintf(stderr, "codec_bench: only %zu bytes of executables found\n", found.data.size());
+        bool full = other ? build_other_corpus(OTHER_CORPUS_BYTES, &found)
+                          : build_corpus(CORPUS_BYTES, &found);
+        if (!full) {
+            fprintf(stderr, "codec_bench: only %zu bytes of files found\n", found.data.size());
             return false;
         }
         corpus->data = found.data;
-        corpus->origin = std::to_string(found.file_count) + " ELF executables, " +
+        corpus->origin = std::to_string(found.file_count) +
+                         (other ? " shared libraries, C headers and text files, "
+                                : " ELF executables, ") +
                          found.first_path + " to " + found.last_path +
-                         ", each taken up to an eighth of the corpus";
+                         (other ? "" : ", each taken up to an eighth of the corpus");
 #endif
     }
     if (save && !write_whole_file(save, corpus->data)) {
@@ -431,43 +517,62 @@ static bool load_corpus(int argc, char **argv, BenchCorpus *corpus)
     return true;
 }
 
+// Everything measured on one corpus.
+static bool bench_corpus(BenchCorpus *corpus)
+{
+    printf("%s %s corpus: %zu bytes from %s\n", PLATFORM, corpus->name.c_str(),
+           corpus->data.size(), corpus->origin.c_str());
+    g_pack_out.resize(corpus->data.size() + corpus->data.size() / 2 + 65536);
+    g_unpack_out.resize(corpus->data.size());
+    static EngineFigures figures[ENGINE_COUNT];
+    for (int e = 0; e < ENGINE_COUNT; e++)
+        if (!prepare(&ENGINES[e], corpus, &figures[e]))
+            return false;
+    printf("%s: every stream unpacks to the corpus through our decoder\n", PLATFORM);
+    fflush(stdout);
+    if (!table(corpus, figures))
+        return false;
+    Bytes image(1, 1);
+    image.insert(image.end(), figures[0].stream.begin(), figures[0].stream.end());
+    // The peers that the targets name: libdeflate at level 6 on the host, zlib at level
+    // 6 on both.
+    for (int e = 2; e < ENGINE_COUNT; e++) {
+        if (ENGINES[e].level == 6 && !compare_with(&ENGINES[e], corpus, figures, image))
+            return false;
+        if (ENGINES[e].kind == ENGINE_LIBDEFLATE && ENGINES[e].level == 12 &&
+            !compare_best(&ENGINES[e], corpus, figures))
+            return false;
+    }
+    print_sizes(corpus, figures);
+    fflush(stdout);
+    return true;
+}
+
 int main(int argc, char **argv)
 {
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // plain line ends, as on the host
 #endif
-    BenchCorpus corpus;
-    if (!load_corpus(argc, argv, &corpus))
+    BenchCorpus corpus, other;
+    if (!load_corpus(argc, argv, "--corpus", "--save-corpus", false, &corpus) ||
+        !load_corpus(argc, argv, "--other-corpus", "--save-other-corpus", true, &other))
         return 1;
-    printf("%s corpus: %zu bytes from %s\n", PLATFORM, corpus.data.size(), corpus.origin.c_str());
+    if (!bench_corpus(&corpus) || !bench_corpus(&other))
+        return 1;
+    // The stack, on the executables' corpus.
     g_pack_out.resize(corpus.data.size() + corpus.data.size() / 2 + 65536);
     g_unpack_out.resize(corpus.data.size());
-    static EngineFigures figures[ENGINE_COUNT];
-    for (int e = 0; e < ENGINE_COUNT; e++)
-        if (!prepare(&ENGINES[e], &corpus, &figures[e]))
-            return 1;
-    printf("%s: every stream unpacks to the corpus through our decoder\n", PLATFORM);
-    fflush(stdout);
-    if (!table(&corpus, figures))
-        return 1;
-
-    // The peers that the targets name: libdeflate at level 6 on the host, zlib at level
-    // 6 on both.
-    for (int e = 1; e < ENGINE_COUNT; e++) {
-        const Engine *peer = &ENGINES[e];
-        if (peer->level != 6)
-            continue;
-        std::string pack_name = std::string("pack-vs-") + peer->name;
-        std::string unpack_name =
-            std::string("unpack-vs-") + (peer->kind == ENGINE_ZLIB ? "zlib" : "libdeflate");
-        if (!compare_with(peer, &corpus, figures, pack_name.c_str(), unpack_name.c_str()))
-            return 1;
-        fflush(stdout);
-    }
-    size_t unpack_stack = stack_of_unpack(figures[0].stream, &g_unpack_out);
+    size_t n = ours_pack(corpus.data, &g_pack_out);
+    Bytes stream(g_pack_out.begin(), g_pack_out.begin() + (long)n);
+    Bytes image(1, 1);
+    image.insert(image.end(), stream.begin(), stream.end());
+    size_t unpack_stack = stack_of_unpack(stream, &g_unpack_out);
+    size_t memory_stack = stack_of_unpack_memory(image, &g_unpack_out);
     size_t pack_stack = stack_of_pack(corpus.data, &g_pack_out);
     printf("bench: %s/stack-unpack touched=%zu bytes (%.1f KiB)\n", PLATFORM, unpack_stack,
            unpack_stack / 1024.0);
+    printf("bench: %s/stack-unpack-memory touched=%zu bytes (%.1f KiB)\n", PLATFORM,
+           memory_stack, memory_stack / 1024.0);
     printf("bench: %s/stack-pack touched=%zu bytes (%.1f KiB)\n", PLATFORM, pack_stack,
            pack_stack / 1024.0);
     return 0;

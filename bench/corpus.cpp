@@ -1,4 +1,4 @@
-// Builds the benchmark corpus by walking the installed executables.
+// Builds the benchmark corpora by walking files that the machine has installed.
 #include "corpus.h"
 
 #include <dirent.h>
@@ -66,23 +66,68 @@ static size_t read_at(int fd, uint8_t *buffer, size_t count, off_t offset)
     return done;
 }
 
-// Appends the file to the corpus when it is an ELF executable, cut at the target. No
-// file gives more than an eighth of the target, so that even the small corpus mixes
-// several programs.
-static void take_file(const WalkEntry &file, size_t target, Corpus *corpus)
+static bool has_magic(const uint8_t *head, size_t n, const char *magic, size_t m)
 {
-    if ((file.mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0 || file.size < 4)
+    return n >= m && memcmp(head, magic, m) == 0;
+}
+
+static bool is_elf(const uint8_t *head, size_t n) { return has_magic(head, n, "\x7f" "ELF", 4); }
+
+static bool ends_with(const std::string &s, const char *tail)
+{
+    size_t n = strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+// Which files a part of the corpus takes, from the entry and the file's first bytes.
+typedef bool (*FileFilter)(const WalkEntry &file, const uint8_t *head, size_t n);
+
+static bool executable(const WalkEntry &file, const uint8_t *head, size_t n)
+{
+    return (file.mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 && is_elf(head, n);
+}
+
+static bool shared_library(const WalkEntry &file, const uint8_t *head, size_t n)
+{
+    return file.path.find(".so") != std::string::npos && is_elf(head, n);
+}
+
+static bool c_header(const WalkEntry &file, const uint8_t *, size_t)
+{
+    return ends_with(file.path, ".h");
+}
+
+// Plain text: no compressed file and no NUL byte in its first bytes.
+static bool text_file(const WalkEntry &, const uint8_t *head, size_t n)
+{
+    if (has_magic(head, n, "\x1f\x8b", 2) || has_magic(head, n, "BZh", 3) ||
+        has_magic(head, n, "\xfd" "7zXZ", 5) || has_magic(head, n, "\x28\xb5\x2f\xfd", 4))
+        return false;
+    return memchr(head, 0, n) == nullptr;
+}
+
+// One part of a corpus: the files under root that filter takes, in path order, each up
+// to cap bytes, until the corpus holds end bytes.
+struct CorpusPart {
+    const char *root;
+    FileFilter filter;
+    size_t end;
+    size_t cap;
+};
+
+// Appends the file to the corpus when the part takes it, cut at the part's end and cap.
+static void take_file(const WalkEntry &file, const CorpusPart &part, Corpus *corpus)
+{
+    if (file.size < 4)
         return;
     int fd = open(file.path.c_str(), O_RDONLY);
     if (fd < 0)
         return;
-    uint8_t magic[4];
-    if (read_at(fd, magic, 4, 0) == 4 && memcmp(magic,
-                                                "\x7f"
-                                                "ELF",
-                                                4) == 0) {
+    uint8_t head[512];
+    size_t n = read_at(fd, head, sizeof head, 0);
+    if (part.filter(file, head, n)) {
         size_t have = corpus->data.size();
-        size_t want = std::min({(size_t)file.size, target - have, target / 8});
+        size_t want = std::min({(size_t)file.size, part.end - have, part.cap});
         corpus->data.resize(have + want);
         size_t got = read_at(fd, corpus->data.data() + have, want, 0);
         corpus->data.resize(have + got);
@@ -97,19 +142,19 @@ static void take_file(const WalkEntry &file, size_t target, Corpus *corpus)
     close(fd);
 }
 
-// Depth-first walk in path order that stops once the corpus is full.
-static void walk(const std::string &dir, size_t target, Corpus *corpus)
+// Depth-first walk in path order that stops once the part is full.
+static void walk(const std::string &dir, const CorpusPart &part, Corpus *corpus)
 {
     std::vector<WalkEntry> entries = list_directory(dir);
-    for (size_t i = 0; i < entries.size() && corpus->data.size() < target; i++) {
+    for (size_t i = 0; i < entries.size() && corpus->data.size() < part.end; i++) {
         if (entries[i].directory)
-            walk(entries[i].path, target, corpus);
+            walk(entries[i].path, part, corpus);
         else
-            take_file(entries[i], target, corpus);
+            take_file(entries[i], part, corpus);
     }
 }
 
-bool build_corpus(size_t target, Corpus *corpus)
+static bool build_parts(const CorpusPart *parts, size_t count, size_t target, Corpus *corpus)
 {
     corpus->data.clear();
     corpus->data.reserve(target);
@@ -117,10 +162,26 @@ bool build_corpus(size_t target, Corpus *corpus)
     corpus->files_total = 0;
     corpus->first_path.clear();
     corpus->last_path.clear();
-    // "/usr/bin" sorts before "/usr/lib", so walking the roots in turn keeps path order.
-    const char *roots[] = {"/usr/bin", "/usr/lib"};
-    for (const char *root : roots)
-        if (corpus->data.size() < target)
-            walk(root, target, corpus);
+    for (size_t i = 0; i < count; i++)
+        walk(parts[i].root, parts[i], corpus);
     return corpus->data.size() == target;
+}
+
+bool build_corpus(size_t target, Corpus *corpus)
+{
+    // "/usr/bin" sorts before "/usr/lib", so walking the roots in turn keeps path order.
+    // No file gives more than an eighth of the target, so that even the small corpus
+    // mixes several programs.
+    const CorpusPart parts[] = {{"/usr/bin", executable, target, target / 8},
+                                {"/usr/lib", executable, target, target / 8}};
+    return build_parts(parts, 2, target, corpus);
+}
+
+bool build_other_corpus(size_t target, Corpus *corpus)
+{
+    const size_t half = target / 2, quarter = target / 4;
+    const CorpusPart parts[] = {{"/usr/lib", shared_library, half, half / 16},
+                                {"/usr/include", c_header, half + quarter, 65536},
+                                {"/usr/share/doc", text_file, target, 65536}};
+    return build_parts(parts, 3, target, corpus);
 }

@@ -1,4 +1,4 @@
-// Benchmark input: real executables from the machine, concatenated into one buffer.
+// Benchmark input: real files from the machine, concatenated into one buffer.
 #pragma once
 
 #include <stddef.h>
@@ -21,3 +21,10 @@ struct Corpus {
 // Symbolic links are neither taken nor followed, so the result depends only on the
 // files installed. Returns false when fewer than target bytes were found.
 bool build_corpus(size_t target, Corpus *corpus);
+
+// Fills corpus with data of other kinds: the first half with shared libraries under
+// /usr/lib (ELF files named .so, up to a sixteenth of that half each), the next quarter
+// with C headers under /usr/include (up to 64 KiB each), the last with plain text under
+// /usr/share/doc (no compressed files, up to 64 KiB each), all in path order. Returns
+// false when the machine runs short.
+bool build_other_corpus(size_t target, Corpus *corpus);

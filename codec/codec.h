@@ -44,9 +44,22 @@ struct UnpackRemainder {
 int unpack_stream(void *user, read_callback read, write_callback write,
                   UnpackRemainder *remainder);
 
+// Decodes one raw DEFLATE stream that is in memory as a whole (length bytes) into
+// destination. out_size receives the output length, or 0 on failure. The result is
+// unpack_stream's on the same stream, except for output that does not fit the capacity:
+// that is CODEC_ERR_WRITE at once, where unpack_stream may meet another fault before it
+// hands over the chunk that does not fit. Destination bytes past out_size are not kept:
+// they may be used as scratch.
+int unpack_buffer(const uint8_t *stream, int32_t length, uint8_t *destination, int32_t capacity,
+                  int32_t *out_size);
+
 // Compresses everything that read delivers into one raw DEFLATE stream. Returns 0 or a
 // negative codec result.
 int pack_stream(void *user, read_callback read, write_callback write);
+
+// pack_stream's best mode: a smaller stream, more slowly, for data packed once and
+// unpacked often. Its output is a valid stream of its own, not pack_stream's.
+int pack_stream_best(void *user, read_callback read, write_callback write);
 
 // A short description of a codec result, for messages ("corrupt stream: ...").
 const char *codec_result_text(int result);

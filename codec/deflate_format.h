@@ -58,6 +58,19 @@ inline int32_t fixed_literal_length(int32_t s)
     return s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8;
 }
 
+// The low len bits (0 to 16) of code in the opposite order: Huffman codes go into the
+// stream most significant bit first, everything else least significant first. Swaps of
+// halves, quarters, ... of a 16-bit word, then the len bits moved down.
+inline uint32_t reversed_bits(uint32_t code, int32_t len)
+{
+    uint32_t x = code & 0xffff;
+    x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);
+    x = ((x & 0x3333) << 2) | ((x >> 2) & 0x3333);
+    x = ((x & 0x0f0f) << 4) | ((x >> 4) & 0x0f0f);
+    x = ((x & 0x00ff) << 8) | ((x >> 8) & 0x00ff);
+    return x >> (16 - len);
+}
+
 // Canonical codes (RFC 1951 section 3.2.2): codes of one length are consecutive in
 // increasing symbol order, and the first code of each length follows the last code of
 // the length below, shifted left by one. Node is any record with int16_t len and code;

@@ -78,16 +78,23 @@ int unpack_image(const uint8_t *image, int32_t image_length, uint8_t *destinatio
         *out_size = length;
         return 0;
     }
+    int result = unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
+    if (result != CODEC_ERR_WRITE)
+        return result;
+    // Output that does not fit: through the callbacks it fails only when the chunk that
+    // does not fit is handed over, and a fault further on in that chunk comes first.
     MemoryTransfer t = {image, image_length, 1, destination, capacity, 0};
-    int result = unpack_stream(&t, memory_read, memory_write, nullptr);
-    if (result == 0)
-        *out_size = t.destination_position;
-    return result;
+    return unpack_stream(&t, memory_read, memory_write, nullptr);
 }
 
 void unpack_memory(const uint8_t *image, int32_t image_length, uint8_t *destination,
                    int32_t capacity, int32_t *out_size)
 {
+    if (image_length >= 1 && image[0] != IMAGE_STORED) {
+        // The result's reason is not wanted here, so a failure needs no second run.
+        unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
+        return;
+    }
     unpack_image(image, image_length, destination, capacity, out_size);
 }
 
@@ -167,11 +174,13 @@ int pack_file(const char *input_path, const char *output_path)
     return transfer_files(input_path, output_path, pack_files);
 }
 
-void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destination,
-                 int32_t capacity, int32_t *out_size)
+typedef int (*pack_engine)(void *user, read_callback read, write_callback write);
+
+static void pack_memory_with(pack_engine engine, const uint8_t *source, int32_t source_length,
+                             uint8_t *destination, int32_t capacity, int32_t *out_size)
 {
     MemoryTransfer t = {source, source_length, 0, destination, capacity, 1};
-    int result = pack_stream(&t, memory_read, memory_write);
+    int result = engine(&t, memory_read, memory_write);
     if (result == 0 && (int64_t)t.destination_position <= (int64_t)source_length + 1) {
         destination[0] = IMAGE_PACKED;
         *out_size = t.destination_position;
@@ -186,4 +195,16 @@ void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destinat
     if (source_length > 0)
         memcpy(destination + 1, source, (size_t)source_length);
     *out_size = source_length + 1;
+}
+
+void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destination,
+                 int32_t capacity, int32_t *out_size)
+{
+    pack_memory_with(pack_stream, source, source_length, destination, capacity, out_size);
+}
+
+void pack_memory_best(const uint8_t *source, int32_t source_length, uint8_t *destination,
+                      int32_t capacity, int32_t *out_size)
+{
+    pack_memory_with(pack_stream_best, source, source_length, destination, capacity, out_size);
 }

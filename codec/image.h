@@ -55,6 +55,10 @@ int unpack_file(const char *input_path, const char *output_path);
 void pack_memory(const uint8_t *source, int32_t source_length, uint8_t *destination,
                  int32_t capacity, int32_t *out_size);
 
+// pack_memory with the compressor's best mode (pack_stream_best).
+void pack_memory_best(const uint8_t *source, int32_t source_length, uint8_t *destination,
+                      int32_t capacity, int32_t *out_size);
+
 // Compresses input_path into output_path as a bare stream. Returns 0, -1 when a file
 // cannot be opened, closed or put in place, or the compressor's negative result; like
 // unpack_file, a failure leaves no new file and an existing one unchanged.

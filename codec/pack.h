@@ -2,6 +2,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <string.h>
 
 #include "codec.h"
 #include "deflate_format.h"
@@ -98,6 +99,59 @@ inline int32_t distance_symbol(int32_t distance)
     return distance <= 256 ? SYMBOLS.distance[distance - 1]
                            : SYMBOLS.distance[256 + ((distance - 1) >> 7)];
 }
+
+// The hash of the 3 bytes at b, 15 bits. For the last two positions of the input it
+// takes in the bytes past the fill mark, whatever the buffer holds there: only their own
+// chain entries depend on them, and no record made after them looks at those.
+inline int32_t hash_at(const uint8_t *b)
+{
+    return b[0] ^ ((b[1] ^ (b[2] << 3)) << 4);
+}
+
+inline uint32_t load32(const uint8_t *p)
+{
+    uint32_t v;
+    memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint64_t load64(const uint8_t *p)
+{
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+// Common length of the bytes at p and q (q before p), at most limit; compared a word at
+// a time, so up to 7 bytes past p + limit are read (the buffers' tails hold them).
+inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t limit)
+{
+    int32_t n = 0;
+    while (n < limit) {
+        uint64_t x = load64(b + p + n) ^ load64(b + q + n);
+        if (x != 0) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            n += __builtin_clzll(x) >> 3;
+#else
+            n += __builtin_ctzll(x) >> 3;
+#endif
+            return n < limit ? n : limit;
+        }
+        n += 8;
+    }
+    return limit;
+}
+
+// Both modes of the compressor read into a buffer of this many bytes, the lower half of
+// which holds the history.
+enum { PACK_BUFFER = 65536 };
+
+// Reads until the buffer holds PACK_BUFFER bytes or the input has ended: the read
+// callback is asked for at most 32,768 bytes at a time, short reads are asked again,
+// and after a 0 it is not asked any more. CODEC_ERR_READ for a negative result or
+// more than was asked for (pack0).
+int fill_input(read_callback read, void *user, uint8_t *buffer, int32_t *fill,
+               bool *end_of_input);
 
 // Code lengths (pack2).
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits);

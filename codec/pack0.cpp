@@ -9,7 +9,7 @@ namespace {
 
 enum {
     HISTORY = 32768,         // the lower half of the buffer: the previous 32 KiB of input
-    BUFFER_SIZE = 65536,
+    BUFFER_SIZE = PACK_BUFFER,
     SCAN_LIMIT = 65280,      // a block's records start below this buffer position
     REACH = 32512,           // no match source lies further back than this
     HASH_SIZE = 32768,
@@ -46,48 +46,15 @@ struct PackState {
     void *user;
 };
 
-// The hash of the 3 bytes at p. For the last two positions of the input it takes in
-// the bytes past the fill mark, whatever the buffer holds there: only their own chain
-// entries depend on them, and no record made after them looks at those.
-inline int32_t hash_at(const uint8_t *b)
+// Enters position p, whose hash is h, into the chains.
+inline void insert_hashed(PackState *s, int32_t p, int32_t h)
 {
-    return b[0] ^ ((b[1] ^ (b[2] << 3)) << 4);
-}
-
-inline void insert_position(PackState *s, int32_t p)
-{
-    int32_t h = hash_at(s->buffer + p);
     int32_t distance = p - s->head[h];
     s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
     s->head[h] = p;
 }
 
-inline uint64_t load64(const uint8_t *p)
-{
-    uint64_t v;
-    memcpy(&v, p, 8);
-    return v;
-}
-
-// Common length of the bytes at p and q (q before p), at most limit; compared a word at
-// a time, so up to 7 bytes past p + limit are read (the buffer's tail holds them).
-inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t limit)
-{
-    int32_t n = 0;
-    while (n < limit) {
-        uint64_t x = load64(b + p + n) ^ load64(b + q + n);
-        if (x != 0) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-            n += __builtin_clzll(x) >> 3;
-#else
-            n += __builtin_ctzll(x) >> 3;
-#endif
-            return n < limit ? n : limit;
-        }
-        n += 8;
-    }
-    return limit;
-}
+inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_at(s->buffer + p)); }
 
 // Makes the record for coding position p, counts its symbols, and returns the number of
 // positions it covers.
@@ -95,18 +62,21 @@ inline int32_t common_length(const uint8_t *b, int32_t p, int32_t q, int32_t lim
 // most recent first; the longest match wins, the first met among equals, and one as
 // long as the limit ends the walk. A match needs 3 bytes; there is no lazy evaluation
 // and no lower limit of length for far distances.
-inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
+inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     int32_t best = 0, source = 0;
     const int32_t oldest = p - REACH;
-    int32_t q = s->head[hash_at(b + p)];
+    int32_t q = s->head[h];
     for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n++) {
         int32_t step = s->back[q & (CHAIN_SIZE - 1)];
-        // A candidate that differs at the length to beat cannot beat it.
-        if (b[p + best] == b[q + best]) {
+        // A candidate that differs anywhere up to the length to beat cannot beat it:
+        // the last 4 bytes of that length are tested at once, which passes over more of
+        // the candidates that lose than a test of the last byte alone, and no other.
+        if (best >= 3 ? load32(b + p + best - 3) == load32(b + q + best - 3)
+                      : b[p + best] == b[q + best]) {
             int32_t len = common_length(b, p, q, limit);
             if (len > best) {
                 best = len;
@@ -130,21 +100,6 @@ inline int32_t make_record(PackState *s, int32_t p, LzRecord *record)
     return 1;
 }
 
-// Reads until the buffer is full or the input has ended.
-int fill_buffer(PackState *s)
-{
-    while (!s->end_of_input && s->fill < BUFFER_SIZE) {
-        int32_t ask = BUFFER_SIZE - s->fill < CODEC_CHUNK ? BUFFER_SIZE - s->fill : CODEC_CHUNK;
-        int32_t got = s->read(s->user, s->buffer + s->fill, ask);
-        if (got < 0 || got > ask)
-            return CODEC_ERR_READ;
-        if (got == 0)
-            s->end_of_input = true;
-        s->fill += got;
-    }
-    return 0;
-}
-
 // Codes one block: records from the coding position until the scan limit, the last one
 // possibly running past it up to the fill mark.
 int code_block(PackState *s, bool *final)
@@ -155,14 +110,20 @@ int code_block(PackState *s, bool *final)
     int32_t p = s->position;
     memset(&s->stats, 0, sizeof s->stats);
     s->stats.literal_freq[END_OF_BLOCK] = 1;
+    // Each record's hash is worked out once: for its chain walk, for entering its
+    // position, and (as the record before's next) for fetching its chain head early.
+    int32_t h = hash_at(s->buffer + p);
     while (p < scan_limit) {
         assert(count < MAX_RECORDS);
-        int32_t covered = make_record(s, p, &s->records[count++]);
+        int32_t covered = make_record(s, p, h, &s->records[count++]);
         // The next record's chain head, fetched while this record's positions go in.
-        __builtin_prefetch(&s->head[hash_at(s->buffer + p + covered)]);
-        for (int32_t i = 0; i < covered; i++)
+        int32_t next = hash_at(s->buffer + p + covered);
+        __builtin_prefetch(&s->head[next]);
+        insert_hashed(s, p, h);
+        for (int32_t i = 1; i < covered; i++)
             insert_position(s, p + i);
         p += covered;
+        h = next;
     }
     s->position = p;
     *final = scan_limit == s->fill;
@@ -175,13 +136,30 @@ int code_block(PackState *s, bool *final)
 // Moves every chain position down with the buffer.
 void move_positions(int32_t *positions, int32_t count)
 {
+    // Every position that falls below 0 is out of reach, and NO_POSITION is -1: the
+    // larger of the two, which the compiler does many at a time.
     for (int32_t i = 0; i < count; i++) {
         int32_t moved = positions[i] - HISTORY;
-        positions[i] = moved < 0 ? NO_POSITION : moved;
+        positions[i] = moved > NO_POSITION ? moved : NO_POSITION;
     }
 }
 
 }  // namespace
+
+int fill_input(read_callback read, void *user, uint8_t *buffer, int32_t *fill,
+               bool *end_of_input)
+{
+    while (!*end_of_input && *fill < PACK_BUFFER) {
+        int32_t ask = PACK_BUFFER - *fill < CODEC_CHUNK ? PACK_BUFFER - *fill : CODEC_CHUNK;
+        int32_t got = read(user, buffer + *fill, ask);
+        if (got < 0 || got > ask)
+            return CODEC_ERR_READ;
+        if (got == 0)
+            *end_of_input = true;
+        *fill += got;
+    }
+    return 0;
+}
 
 int pack_stream(void *user, read_callback read, write_callback write)
 {
@@ -198,7 +176,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     s.read = read;
     s.user = user;
     for (;;) {
-        int result = fill_buffer(&s);
+        int result = fill_input(s.read, s.user, s.buffer, &s.fill, &s.end_of_input);
         bool final = false;
         if (result == 0)
             result = code_block(&s, &final);

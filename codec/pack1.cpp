@@ -169,10 +169,7 @@ void set_fixed_codes(BlockCodes *b)
 
 uint16_t reversed_code(const CodeNode &node)
 {
-    uint32_t r = 0;
-    for (int32_t i = 0; i < node.len; i++)
-        r |= (uint32_t)((node.code >> i) & 1) << (node.len - 1 - i);
-    return (uint16_t)r;
+    return (uint16_t)reversed_bits((uint32_t)node.code, node.len);
 }
 
 void prepare_emission(BlockCodes *b)

@@ -57,14 +57,6 @@ static inline void add_bits(BitWriter *w, uint32_t value, int32_t n)
     w->bit_count += n;
 }
 
-static uint32_t reverse_bits(uint32_t value, int32_t n)
-{
-    uint32_t r = 0;
-    for (int32_t i = 0; i < n; i++)
-        r |= ((value >> i) & 1) << (n - 1 - i);
-    return r;
-}
-
 int put_bits(BitWriter *w, int32_t code, int32_t nb_bits, int order)
 {
     assert(nb_bits >= 1 && nb_bits <= 15);
@@ -72,7 +64,7 @@ int put_bits(BitWriter *w, int32_t code, int32_t nb_bits, int order)
     assert(order == BIT_ORDER_MSB_FIRST || order == BIT_ORDER_LSB_FIRST);
     uint32_t value = (uint32_t)code;
     if (order == BIT_ORDER_MSB_FIRST)
-        value = reverse_bits(value, nb_bits);
+        value = reversed_bits(value, nb_bits);
     if (w->bit_count + nb_bits >= PACK_WORD_BITS && drain_bits(w) < 0)
         return CODEC_ERR_WRITE;
     add_bits(w, value, nb_bits);

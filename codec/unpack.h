@@ -27,8 +27,11 @@ enum { BIT_WORD_BITS = (int)(8 * sizeof(bit_word)) };
 // current chunk are taken into bits ahead of need (never past fill), least significant
 // bit first; bit_count bits are unread. bits may hold more of the following bytes above
 // bit_count: they are the stream's own, so OR-ing them in again changes nothing.
+// A stream that is in memory as a whole is one chunk of any length, and its read
+// callback reports the end of the input.
 struct BitReader {
-    uint8_t chunk[CODEC_CHUNK];
+    const uint8_t *chunk;  // storage, or the whole stream
+    uint8_t *storage;      // where the read callback puts a chunk (none for a whole stream)
     int32_t position;   // next byte of chunk not yet taken into bits
     int32_t fill;       // valid bytes in chunk
     bit_word bits;      // unread bits, the next one in bit 0
@@ -50,15 +53,18 @@ struct DecodeNode {
 };
 
 // A decode table entry, one 32-bit word:
-//   bits 0-4   the number of stream bits the entry stands for; bits 5-7 are 0, so that
-//              the entry itself can be a shift count (the machine takes its low bits)
-//   bits 8-11  extra bits that follow (lengths, distances), or the index bits of a
-//              second-level table (ENTRY_SUB)
+//   bits 0-4   the number of stream bits the entry stands for: the code and the extra
+//              bits that follow it (lengths, distances). Bits 5-7 are 0, so that the
+//              entry itself can be a shift count (the machine takes its low bits).
+//   bits 8-11  the code's own bits; or, for ENTRY_SUB, the index bits of the
+//              second-level table
 //   bit 12     set for length symbol 284, whose extra value 31 is refused
 //   bits 13-15 its kind
 //   bits 16-31 the value: literal byte, base length or distance, symbol, or the offset
 //              of a second-level table
 //   bit 31     also set for a literal, so that a sign test finds literals
+// The entry of a symbol by itself (entry_for) has no code bits yet: its bits 0-4 hold
+// just the extra bits, and with_code_bits adds the code's length to both fields.
 enum {
     ENTRY_LITERAL_FLAG = 1u << 31,
     ENTRY_LITERAL = 0 << 13,
@@ -72,7 +78,13 @@ enum {
     ENTRY_SYMBOL_284 = 1 << 12,
 };
 static inline int32_t entry_bits(uint32_t e) { return (int32_t)(e & ENTRY_BITS); }
-static inline int32_t entry_extra(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline int32_t entry_code_bits(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline int32_t entry_extra(uint32_t e) { return entry_bits(e) - entry_code_bits(e); }
+static inline int32_t entry_sub_bits(uint32_t e) { return (int32_t)((e >> 8) & 15); }
+static inline uint32_t with_code_bits(uint32_t e, int32_t len)
+{
+    return e + (uint32_t)len + ((uint32_t)len << 8);
+}
 static inline int32_t entry_value(uint32_t e) { return (int32_t)(e >> 16); }
 
 // Index bits of the first-level tables. Longer codes go on into second-level tables.
@@ -122,17 +134,27 @@ struct DecodeCode {
 };
 // ---- Output ----
 
-// The output buffer is also the history window. The write callback receives the buffer
-// whenever it is full and one more byte arrives, so its position is the window position,
-// and once handed over the bytes stay in place as the history of the next chunk.
-enum { COPY_SLACK = 8 };  // bytes behind the buffer that a match copy may spill into
+// Through callbacks, the output buffer is also the history window. The write callback
+// receives the buffer whenever it is full and one more byte arrives, so its position is
+// the window position, and once handed over the bytes stay in place as the history of
+// the next chunk. Into memory (flat), the buffer is the caller's destination: the whole
+// output is its own history, and a byte that finds it full does not fit.
+enum { COPY_SLACK = 16 };  // bytes behind the ring buffer that a match copy may spill into
 
 struct ByteWriter {
-    uint8_t buffer[CODEC_CHUNK + COPY_SLACK];
-    int32_t count;   // bytes in buffer; 32,768 while a full buffer waits for one more
-    bool wrapped;    // a full buffer has been handed over: the whole window is history
+    uint8_t *buffer;  // the ring storage, or the destination
+    int32_t limit;    // 32,768, or the destination's capacity
+    int32_t count;    // bytes in buffer; the limit while a full ring waits for one more
+    bool wrapped;     // a full ring has been handed over: the whole window is history
+    bool flat;
     write_callback write;
     void *user;
+};
+
+// The chunk and the ring of a decoder that works through callbacks.
+struct StreamBuffers {
+    uint8_t chunk[CODEC_CHUNK];
+    uint8_t ring[CODEC_CHUNK + COPY_SLACK];
 };
 
 struct UnpackState {
@@ -156,7 +178,8 @@ struct UnpackState {
 };
 
 // Bit reader (unpack3).
-void init_bit_reader(UnpackState *s, read_callback read, void *user);
+void init_bit_reader(UnpackState *s, uint8_t *storage, read_callback read, void *user);
+void init_whole_input(UnpackState *s, const uint8_t *stream, int32_t length);
 int refill_chunk(BitReader *in);
 int32_t next_bit_slow(BitReader *in);
 int32_t get_bits_slow(BitReader *in, int32_t nb_bits);
@@ -216,7 +239,7 @@ uint32_t length_code_entry(int32_t symbol);
 int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry);
 
 // The entry of the next symbol of code, read from the input: 0, CODEC_ERR_READ or
-// CODEC_ERR_BAD_CODE. A table entry counts only when the buffer holds all the bits it
+// CODEC_ERR_BAD_CODE. Only the code's bits are taken; extra bits are the caller's. A table entry counts only when the buffer holds all the bits it
 // stands for, since the bits above bit_count may be missing; otherwise the code is
 // followed a bit at a time, exactly as far as the stream leads it.
 static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t *entry)
@@ -226,26 +249,30 @@ static inline int decode_symbol(BitReader *in, const DecodeCode *code, uint32_t 
     uint32_t e = code->table[in->bits & ((1u << code->table_bits) - 1)];
     if ((e & ENTRY_KIND) == ENTRY_SUB)
         e = code->table[entry_value(e) +
-                        ((in->bits >> code->table_bits) & ((1u << entry_extra(e)) - 1))];
-    if (entry_bits(e) > in->bit_count)
+                        ((in->bits >> code->table_bits) & ((1u << entry_sub_bits(e)) - 1))];
+    if (entry_code_bits(e) > in->bit_count)
         return decode_symbol_slow(in, code, entry);
     if ((e & ENTRY_KIND) == ENTRY_EMPTY)
         return CODEC_ERR_BAD_CODE;
-    drop_bits(in, entry_bits(e));
+    drop_bits(in, entry_code_bits(e));
     *entry = e;
     return 0;
 }
 
 // Output (unpack0).
-void init_byte_writer(UnpackState *s, write_callback write, void *user);
+void init_byte_writer(UnpackState *s, uint8_t *ring, write_callback write, void *user);
+void init_destination(UnpackState *s, uint8_t *destination, int32_t capacity);
 int put_out_bytes(UnpackState *s, const uint8_t *source, int32_t count);
 int flush_out_bytes(UnpackState *s);
 
-// Makes room for one more byte: a full buffer is handed over only now, when a byte
-// arrives for it, so the callback sees whole 32,768-byte chunks until the final flush.
+// Makes room for one more byte: a full ring is handed over only now, when a byte
+// arrives for it, so the callback sees whole 32,768-byte chunks until the final flush. A
+// full destination has no room.
 static inline int make_room_for_byte(UnpackState *s)
 {
-    return s->out.count == CODEC_CHUNK ? flush_out_bytes(s) : 0;
+    if (s->out.count < s->out.limit)
+        return 0;
+    return s->out.flat ? CODEC_ERR_WRITE : flush_out_bytes(s);
 }
 
 // Literals and matches up to the end-of-block symbol (unpack2): 0 or a negative result.

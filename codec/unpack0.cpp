@@ -8,12 +8,22 @@
 
 // ---- Output ----
 
-void init_byte_writer(UnpackState *s, write_callback write, void *user)
+void init_byte_writer(UnpackState *s, uint8_t *ring, write_callback write, void *user)
 {
+    s->out.buffer = ring;
+    s->out.limit = CODEC_CHUNK;
     s->out.count = 0;
     s->out.wrapped = false;
+    s->out.flat = false;
     s->out.write = write;
     s->out.user = user;
+}
+
+void init_destination(UnpackState *s, uint8_t *destination, int32_t capacity)
+{
+    init_byte_writer(s, destination, nullptr, nullptr);
+    s->out.limit = capacity;
+    s->out.flat = true;
 }
 
 int flush_out_bytes(UnpackState *s)
@@ -21,7 +31,7 @@ int flush_out_bytes(UnpackState *s)
     ByteWriter *out = &s->out;
     if (out->write(out->user, out->buffer, out->count) != out->count)
         return CODEC_ERR_WRITE;
-    if (out->count == CODEC_CHUNK)
+    if (out->count == out->limit)
         out->wrapped = true;
     out->count = 0;
     return 0;
@@ -34,7 +44,7 @@ int put_out_bytes(UnpackState *s, const uint8_t *source, int32_t count)
         int result = make_room_for_byte(s);
         if (result < 0)
             return result;
-        int32_t take = CODEC_CHUNK - out->count;
+        int32_t take = out->limit - out->count;
         if (take > count)
             take = count;
         memcpy(out->buffer + out->count, source, (size_t)take);
@@ -237,24 +247,47 @@ static int decode_blocks(UnpackState *s)
     }
 }
 
+static void init_codes(UnpackState *s)
+{
+    init_code(&s->literal_code, s->literal_tree, MAX_NODES_A, s->literal_table,
+              LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, literal_entry, s->literal_sorted);
+    init_code(&s->distance_code, s->distance_tree, MAX_NODES_B, s->distance_table,
+              DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, distance_entry, s->distance_sorted);
+    init_code(&s->length_code, s->length_code_tree, CODE_LENGTH_SYMBOLS, s->length_code_table,
+              LENGTH_CODE_TABLE_BITS, LENGTH_CODE_TABLE_SIZE, length_code_entry,
+              s->length_code_sorted);
+    s->fixed_codes_ready = false;
+}
+
 int unpack_stream(void *user, read_callback read, write_callback write,
                   UnpackRemainder *remainder)
 {
     UnpackState s;
-    init_bit_reader(&s, read, user);
-    init_byte_writer(&s, write, user);
-    init_code(&s.literal_code, s.literal_tree, MAX_NODES_A, s.literal_table, LITERAL_TABLE_BITS,
-              LITERAL_TABLE_SIZE, literal_entry, s.literal_sorted);
-    init_code(&s.distance_code, s.distance_tree, MAX_NODES_B, s.distance_table,
-              DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, distance_entry, s.distance_sorted);
-    init_code(&s.length_code, s.length_code_tree, CODE_LENGTH_SYMBOLS, s.length_code_table,
-              LENGTH_CODE_TABLE_BITS, LENGTH_CODE_TABLE_SIZE, length_code_entry,
-              s.length_code_sorted);
-    s.fixed_codes_ready = false;
+    StreamBuffers buffers;
+    init_bit_reader(&s, buffers.chunk, read, user);
+    init_byte_writer(&s, buffers.ring, write, user);
+    init_codes(&s);
     int result = decode_blocks(&s);
     if (result == 0)
         result = flush_out_bytes(&s);
     if (result == 0 && remainder)
         take_remainder(&s, remainder);
+    return result;
+}
+
+// The same blocks with the stream and the output in memory: no chunk to read and no
+// ring to hand over, so the state is only the tables. The stream's meaning does not
+// depend on how it arrives, so every result is unpack_stream's, but for output that
+// does not fit: it fails at the first byte past the capacity, where unpack_stream goes on
+// to the end of the chunk and may meet another fault first.
+int unpack_buffer(const uint8_t *stream, int32_t length, uint8_t *destination, int32_t capacity,
+                  int32_t *out_size)
+{
+    UnpackState s;
+    init_whole_input(&s, stream, length);
+    init_destination(&s, destination, capacity);
+    init_codes(&s);
+    int result = decode_blocks(&s);
+    *out_size = result == 0 ? s.out.count : 0;
     return result;
 }

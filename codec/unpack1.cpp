@@ -90,11 +90,11 @@ static constexpr SymbolEntries make_symbol_entries()
     t.literal[END_OF_BLOCK] = ENTRY_END;
     for (int32_t i = 0; i < LENGTH_SYMBOLS && FIRST_LENGTH_SYMBOL + i < MAX_NODES_A; i++)
         t.literal[FIRST_LENGTH_SYMBOL + i] =
-            ENTRY_LENGTH | (uint32_t)LENGTH_BASE[i] << 16 | (uint32_t)LENGTH_EXTRA[i] << 8 |
+            ENTRY_LENGTH | (uint32_t)LENGTH_BASE[i] << 16 | (uint32_t)LENGTH_EXTRA[i] |
             (FIRST_LENGTH_SYMBOL + i == 284 ? (uint32_t)ENTRY_SYMBOL_284 : 0u);
     for (int32_t s = 0; s < MAX_NODES_B; s++)
         t.distance[s] =
-            ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s] << 8;
+            ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s];
     return t;
 }
 
@@ -163,9 +163,10 @@ static void fill_level(TableFill *f, uint32_t *table, int32_t bits, int32_t node
         int32_t slot_depth = depth + 1;
         uint32_t total = (uint32_t)(skipped + slot_depth);
         if (child == -1) {
-            fill_slot(table, bits, slot_prefix, slot_depth, ENTRY_EMPTY | total);
+            fill_slot(table, bits, slot_prefix, slot_depth, with_code_bits(ENTRY_EMPTY, (int32_t)total));
         } else if (child < code->symbols) {
-            fill_slot(table, bits, slot_prefix, slot_depth, code->entry_for(child) | total);
+            fill_slot(table, bits, slot_prefix, slot_depth,
+                      with_code_bits(code->entry_for(child), (int32_t)total));
         } else if (slot_depth < bits) {
             fill_level(f, table, bits, child, slot_depth, slot_prefix, skipped);
         } else {
@@ -190,14 +191,6 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
-static int32_t reversed(int32_t code, int32_t len)
-{
-    int32_t r = 0;
-    for (int32_t i = 0; i < len; i++)
-        r |= ((code >> i) & 1) << (len - 1 - i);
-    return r;
-}
-
 // The table of a complete code, the same as the one its tree would give. In code order
 // (by length, then symbol) the codes count up, left-aligned, so the codes longer than
 // the first level that share its index bits come one after another, and the last of
@@ -218,14 +211,14 @@ void table_from_lengths(DecodeCode *code)
     int32_t index[MAX_NODES_A];
     for (int32_t k = 0; k < used; k++) {
         const DecodeNode &n = code->tree[code->sorted[k]];
-        index[k] = reversed(n.code, n.len);
+        index[k] = (int32_t)reversed_bits((uint32_t)n.code, n.len);
     }
     int32_t next_free = 1 << bits;
     for (int32_t k = 0; k < used;) {
         int32_t symbol = code->sorted[k];
         int32_t len = code->tree[symbol].len;
         if (len <= bits) {
-            fill_slot(code->table, bits, index[k], len, code->entry_for(symbol) | (uint32_t)len);
+            fill_slot(code->table, bits, index[k], len, with_code_bits(code->entry_for(symbol), len));
             k++;
             continue;
         }
@@ -242,7 +235,7 @@ void table_from_lengths(DecodeCode *code)
         for (; k < end; k++) {
             int32_t s = code->sorted[k];
             int32_t l = code->tree[s].len;
-            fill_slot(sub, sub_bits, index[k] >> bits, l - bits, code->entry_for(s) | (uint32_t)l);
+            fill_slot(sub, sub_bits, index[k] >> bits, l - bits, with_code_bits(code->entry_for(s), l));
         }
     }
 }

@@ -17,11 +17,15 @@ static inline void copy_bytes(uint8_t *d, const uint8_t *s, size_t n)
     memcpy(d, &w, n);
 }
 
+// The step of a pattern of 2 to 7 bytes: the most whole periods in 8 bytes.
+static const uint8_t PATTERN_STEP[8] = {0, 0, 8, 6, 8, 5, 6, 7};
+
 // Copies length bytes (3 to 258) from distance bytes back, when neither range passes
 // the end of the buffer. A run longer than its distance repeats the bytes it has just
 // written, so the copy goes forward in steps no longer than the distance. The steps
-// are whole words and may write up to 7 bytes past the run: those bytes are history
-// (or the slack behind the buffer), so they are saved first and put back after.
+// are whole words, the first two whatever the length, and may write up to COPY_SLACK
+// bytes past the run: those bytes are history (or the slack behind the buffer), so they
+// are saved first and put back after.
 static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, int32_t to,
                                                              int32_t from, int32_t length)
 {
@@ -30,20 +34,21 @@ static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, i
     // The distance; less than 0 when the source lies ahead in the ring, and 0 for a
     // distance of 32,768, whose bytes are the very bytes being overwritten.
     int32_t gap = to - from;
-    uint64_t after;
-    memcpy(&after, d + length, 8);
+    uint64_t after[2];
+    memcpy(after, d + length, COPY_SLACK);
     if (gap >= 8 || gap <= 0) {
         // Each step reads 8 bytes before it writes any. Behind the output by 8 or more,
         // they are final (written before the match, or by an earlier step); at or ahead
         // of it, they are history that no step has reached yet.
-        int32_t i = 0;
-        do {
+        copy_bytes(d, s, 8);
+        copy_bytes(d + 8, s + 8, 8);
+        for (int32_t i = 16; i < length; i += 8)
             copy_bytes(d + i, s + i, 8);
-            i += 8;
-        } while (i < length);
     } else if (gap == 1) {
         uint64_t w = 0x0101010101010101ull * *s;
-        for (int32_t i = 0; i < length; i += 8)
+        memcpy(d, &w, 8);
+        memcpy(d + 8, &w, 8);
+        for (int32_t i = 16; i < length; i += 8)
             memcpy(d + i, &w, 8);
     } else {
         // A pattern of 2 to 7 bytes: once its first 8 bytes are in place, it goes on in
@@ -51,21 +56,24 @@ static inline __attribute__((always_inline)) void copy_within(uint8_t *buffer, i
         // 8 bytes that the step before wrote.
         for (int32_t i = 0; i < 8; i++)
             d[i] = s[i];
-        int32_t step = gap * (8 / gap);
+        int32_t step = PATTERN_STEP[gap];
         for (int32_t i = step; i < length; i += step)
             copy_bytes(d + i, d + i - step, 8);
     }
-    memcpy(d + length, &after, 8);
+    memcpy(d + length, after, COPY_SLACK);
 }
 
-// Copies a match of length bytes from distance bytes back to the output.
+// Copies a match of length bytes from distance bytes back to the output. In a flat
+// destination the source is never behind its start (the distance has been checked) and
+// never wraps, but the copy's spill must stay within the capacity.
 static int copy_match(UnpackState *s, int32_t length, int32_t distance)
 {
     ByteWriter *out = &s->out;
     int32_t source = out->count - distance;
     if (source < 0)
         source += WINDOW_SIZE;
-    if (out->count + length <= CODEC_CHUNK && source + length <= CODEC_CHUNK) {
+    const int32_t room = out->flat ? out->limit - COPY_SLACK : out->limit;
+    if (out->count + length <= room && source + length <= room) {
         copy_within(out->buffer, out->count, source, length);
         out->count += length;
         return 0;
@@ -75,8 +83,9 @@ static int copy_match(UnpackState *s, int32_t length, int32_t distance)
         int result = make_room_for_byte(s);
         if (result < 0)
             return result;
-        out->buffer[out->count++] = out->buffer[source];
-        source = (source + 1) & (WINDOW_SIZE - 1);
+        out->buffer[out->count++] = out->buffer[source++];
+        if (!out->flat)
+            source &= WINDOW_SIZE - 1;
     }
     return 0;
 }
@@ -113,6 +122,46 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
         return CODEC_ERR_DISTANCE;
     return copy_match(s, length, distance);
 }
+// Copies length bytes (3 to 258) from distance bytes back in a flat destination, where
+// the bytes past the run are not output yet: the copy may spill up to FLAT_SPILL bytes
+// past it, and nothing there needs to be kept. The source lies wholly behind the output.
+// Most matches are short: the first 40 bytes go in five word steps whatever the length,
+// so the loop after them, and its hard-to-predict end, is met only by long matches.
+enum { FLAT_SPILL = 40 };
+
+static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
+                                                            int32_t length)
+{
+    const uint8_t *s = d - distance;
+    uint8_t *const end = d + length;
+    if (distance >= 8) {
+        // Each 8-byte step reads bytes that are final: written before the match, or by
+        // an earlier step, at least 8 bytes behind.
+        copy_bytes(d, s, 8);
+        copy_bytes(d + 8, s + 8, 8);
+        copy_bytes(d + 16, s + 16, 8);
+        copy_bytes(d + 24, s + 24, 8);
+        copy_bytes(d + 32, s + 32, 8);
+        for (d += 40, s += 40; d < end; d += 8, s += 8)
+            copy_bytes(d, s, 8);
+    } else if (distance == 1) {
+        uint64_t w = 0x0101010101010101ull * *s;
+        memcpy(d, &w, 8);
+        memcpy(d + 8, &w, 8);
+        memcpy(d + 16, &w, 8);
+        memcpy(d + 24, &w, 8);
+        memcpy(d + 32, &w, 8);
+        for (d += 40; d < end; d += 8)
+            memcpy(d, &w, 8);
+    } else {
+        // A pattern of 2 to 7 bytes, as in copy_within.
+        for (int32_t i = 0; i < 8; i++)
+            d[i] = s[i];
+        int32_t step = PATTERN_STEP[distance];
+        for (d += step; d < end; d += step)
+            copy_bytes(d, d - step, 8);
+    }
+}
 
 // ---- Compressed data ----
 
@@ -120,60 +169,133 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // for the longest match. Then no symbol can need a read call or a hand-over of the
 // buffer, and every field is in the bit buffer after at most three word loads of at
 // most 7 bytes each, so the loop needs no test for either.
-enum { FAST_INPUT = 24, FAST_ROOM = CODEC_CHUNK - MAX_MATCH };
+enum { FAST_INPUT = 24 };
 
-// The reader's state while the fast loop runs, in locals: stores into the output buffer
-// could otherwise alias it, and the compiler would keep it in memory.
-struct FastBits {
-    const uint8_t *chunk;
-    int32_t position;
+// The reader's state while a fast loop runs, in locals (stores into the output could
+// otherwise alias it, and the compiler would keep it in memory): a pointer into the
+// chunk, and a
+// count of which only the low 8 bits mean anything: an entry is subtracted whole, since
+// its low 8 bits are its bit count (bits 5-7 being 0) and what it does above them only
+// borrows upward. The true count, at most 63, is count & 63.
+struct FlatBits {
+    const uint8_t *next;
     bit_word bits;
-    int32_t bit_count;
+    uint32_t count;
 };
 
-// A word load that the fast loop makes without looking: the chunk holds the word.
-static inline void load_word(FastBits *f)
+static inline void load_flat(FlatBits *f)
 {
     bit_word w;
-    memcpy(&w, f->chunk + f->position, sizeof w);
+    memcpy(&w, f->next, sizeof w);
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
     w = sizeof w == 8 ? (bit_word)__builtin_bswap64(w) : (bit_word)__builtin_bswap32(w);
 #endif
-    f->bits |= w << f->bit_count;
-    f->position += (BIT_WORD_BITS - 1 - f->bit_count) >> 3;
-    f->bit_count |= BIT_WORD_BITS - 8;
+    f->bits |= w << (f->count & (BIT_WORD_BITS - 1));
+    f->next += (BIT_WORD_BITS / 8 - 1) - ((f->count >> 3) & (BIT_WORD_BITS / 8 - 1));
+    f->count |= BIT_WORD_BITS - 8;
 }
 
-static inline void drop(FastBits *f, int32_t n)
-{
-    f->bits >>= n;
-    f->bit_count -= n;
-}
-
-// Drops the bits that entry e stands for; the entry is its own shift count.
-static inline void drop_entry(FastBits *f, uint32_t e)
+static inline void drop_flat(FlatBits *f, uint32_t e)
 {
     f->bits >>= e & (BIT_WORD_BITS - 1);
-    f->bit_count -= entry_bits(e);
+    f->count -= e;
 }
 
-static inline int32_t take(FastBits *f, int32_t n)
+static inline int32_t take_flat(FlatBits *f, int32_t n)
 {
     int32_t value = (int32_t)(f->bits & (((bit_word)1 << n) - 1));
-    drop(f, n);
+    f->bits >>= n;
+    f->count -= (uint32_t)n;
     return value;
 }
 
-// A table lookup with all the entry's bits in the buffer.
-static inline uint32_t lookup(const uint32_t *table, int32_t table_bits, bit_word bits)
+static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
+
+// The length or distance of entry e from the bits it stood for, saved before they were
+// dropped all at once: the base plus the extra bits above the code. Dropping the whole
+// entry with one shift lets the next lookup start without waiting for the extra bits.
+static inline int32_t value_of(uint32_t e, bit_word saved)
 {
-    uint32_t e = table[bits & ((1u << table_bits) - 1)];
-    if ((e & ENTRY_KIND) == ENTRY_SUB)
-        e = table[entry_value(e) + ((bits >> table_bits) & ((1u << entry_extra(e)) - 1))];
-    return e;
+    return entry_value(e) +
+           (int32_t)((saved & (((bit_word)1 << entry_bits(e)) - 1)) >> entry_code_bits(e));
 }
 
-static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
+// The first-level entry of the literal/length table; a second-level one is looked up
+// only when the entry is no literal (literal codes rarely pass the first level).
+static inline uint32_t first_level(const uint32_t *table, bit_word bits)
+{
+    return table[bits & ((1u << LITERAL_TABLE_BITS) - 1)];
+}
+
+static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32_t e)
+{
+    return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
+}
+
+// What a fast loop does with a non-literal entry e: 0 with the length of its match,
+// its bits (the code and its extra bits, 20 at most) dropped; LOOK_AGAIN when e was a
+// pointer to a second level and is now that level's entry; 1 at the end of the block;
+// or a negative result.
+enum { LOOK_AGAIN = 2 };
+
+static inline int take_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
+{
+    uint32_t kind = *e & ENTRY_KIND;
+    if (kind != ENTRY_LENGTH) {
+        if (kind == ENTRY_SUB) {
+            *e = second_level(literals, f->bits, *e);
+            return LOOK_AGAIN;
+        }
+        // The end of the block, or bits that lead to an empty slot.
+        drop_flat(f, *e);
+        return kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+    }
+    bit_word saved = f->bits;
+    drop_flat(f, *e);
+    *length = value_of(*e, saved);
+    if ((*e & ENTRY_SYMBOL_284) && *length == MAX_MATCH)
+        return CODEC_ERR_BAD_LENGTH;  // 227 + 31
+    return 0;
+}
+
+// The distance after a length, from the distance table: false for bits that lead to an
+// empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
+// its extra bits (28 at most); on 32-bit ones a word load comes between.
+static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t *distance)
+{
+    if (BIT_WORD_BITS < 64)
+        load_flat(f);
+    // A distance entry is a value; any other kind is a second level or an empty slot.
+    uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    if ((d & ENTRY_KIND) != ENTRY_VALUE) {
+        if ((d & ENTRY_KIND) != ENTRY_SUB)
+            return false;
+        d = distances[entry_value(d) +
+                      ((f->bits >> DISTANCE_TABLE_BITS) & ((1u << entry_sub_bits(d)) - 1))];
+        if ((d & ENTRY_KIND) == ENTRY_EMPTY)
+            return false;
+    }
+    if (BIT_WORD_BITS >= 64) {
+        bit_word saved = f->bits;
+        drop_flat(f, d);
+        *distance = value_of(d, saved);
+    } else {
+        take_flat(f, entry_code_bits(d));
+        load_flat(f);
+        *distance = entry_value(d) + take_flat(f, entry_extra(d));
+    }
+    return true;
+}
+
+// take_length, then take_distance: the faults in stream order.
+static inline int take_match(FlatBits *f, const uint32_t *literals, const uint32_t *distances,
+                             uint32_t *e, int32_t *length, int32_t *distance)
+{
+    int step = take_length(f, literals, e, length);
+    if (step != 0)
+        return step;
+    return take_distance(f, distances, distance) ? 0 : CODEC_ERR_BAD_CODE;
+}
 
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
 // block, 0 when the conditions no longer hold, or a negative result, with the faults
@@ -184,73 +306,67 @@ static int fast_symbols(UnpackState *s)
 {
     BitReader *in = &s->in;
     ByteWriter *out = &s->out;
-    FastBits f = {in->chunk, in->position, in->bits, in->bit_count};
-    const int32_t last_start = in->fill - FAST_INPUT;
+    if (in->fill - in->position < FAST_INPUT)
+        return 0;
+    FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
+    const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
     uint8_t *buffer = out->buffer;
     int32_t count = out->count;
-    const bool wrapped = out->wrapped;
+    bool wrapped = out->wrapped;
+    // Room for two literals. A match that does not fit goes through copy_match, which
+    // hands the full ring over when its next byte arrives, as the one-symbol path does:
+    // no read can come between, so the calls come in the same order.
+    const int32_t last_count = out->limit - 2;
     const uint32_t *literals = s->literal_table;
     const uint32_t *distances = s->distance_table;
     int result = 0;
-    if (f.position > last_start)
-        return 0;
-    load_word(&f);
-    uint32_t e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
-    while (f.position <= last_start && count <= FAST_ROOM) {
+    load_flat(&f);
+    uint32_t e = first_level(literals, f.bits);
+    while (f.next <= next_last && count <= last_count) {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
         // at its start.
         if (is_literal(e)) {
-            drop_entry(&f, e);
+            drop_flat(&f, e);
             buffer[count++] = (uint8_t)(e >> 16);
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
                 // literal for the one after it.
-                e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                e = first_level(literals, f.bits);
                 if (is_literal(e)) {
-                    drop_entry(&f, e);
+                    drop_flat(&f, e);
                     buffer[count++] = (uint8_t)(e >> 16);
-                    e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                    e = first_level(literals, f.bits);
                 }
-                load_word(&f);  // the bits under e stay as they are
+                load_flat(&f);  // the bits under e stay as they are
             } else {
-                load_word(&f);
-                e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+                load_flat(&f);
+                e = first_level(literals, f.bits);
             }
             continue;
         }
-        uint32_t kind = e & ENTRY_KIND;
-        drop_entry(&f, e);
-        if (kind != ENTRY_LENGTH) {
-            // The end of the block, or bits that lead to an empty slot.
-            result = kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+        int32_t length, distance;
+        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        if (step == LOOK_AGAIN)
+            continue;
+        if (step != 0) {
+            result = step;
             break;
         }
-        int32_t length = entry_value(e);
-        if (entry_extra(e) > 0) {
-            int32_t bits = take(&f, entry_extra(e));
-            if ((e & ENTRY_SYMBOL_284) && bits == 31) {
-                result = CODEC_ERR_BAD_LENGTH;
-                break;
-            }
-            length += bits;
-        }
-        if (BIT_WORD_BITS < 64)
-            load_word(&f);
-        uint32_t d = lookup(distances, DISTANCE_TABLE_BITS, f.bits);
-        if ((d & ENTRY_KIND) == ENTRY_EMPTY) {
-            result = CODEC_ERR_BAD_CODE;
-            break;
-        }
-        drop_entry(&f, d);
-        if (BIT_WORD_BITS < 64)
-            load_word(&f);
-        int32_t distance = entry_value(d) + take(&f, entry_extra(d));
         if (distance > count && !wrapped) {
             result = CODEC_ERR_DISTANCE;
             break;
         }
-        load_word(&f);
-        e = lookup(literals, LITERAL_TABLE_BITS, f.bits);
+        load_flat(&f);
+        e = first_level(literals, f.bits);
+        if (count + length > CODEC_CHUNK) {
+            out->count = count;
+            result = copy_match(s, length, distance);
+            count = out->count;
+            wrapped = out->wrapped;
+            if (result < 0)
+                break;
+            continue;
+        }
         int32_t source = count - distance;
         if (source < 0)
             source += WINDOW_SIZE;
@@ -264,10 +380,90 @@ static int fast_symbols(UnpackState *s)
             }
         }
     }
-    in->position = f.position;
+    in->position = (int32_t)(f.next - in->chunk);
     in->bits = f.bits;
-    in->bit_count = f.bit_count;
+    in->bit_count = (int32_t)(f.count & (BIT_WORD_BITS - 1));
     out->count = count;
+    return result;
+}
+
+// fast_symbols for a flat destination, where the whole output is the history: no ring
+// to wrap, no history past the output to keep, and the output is a pointer that the
+// copies advance. The faults are judged in the same order.
+static int fast_symbols_flat(UnpackState *s)
+{
+    BitReader *in = &s->in;
+    ByteWriter *out = &s->out;
+    if (in->fill - in->position < FAST_INPUT || out->limit - out->count < MAX_MATCH + FLAT_SPILL)
+        return 0;
+    FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
+    const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
+    uint8_t *const start = out->buffer;
+    uint8_t *dst = start + out->count;
+    uint8_t *const dst_last = start + (out->limit - MAX_MATCH - FLAT_SPILL);
+    // The distance table lies at a fixed offset from the literal/length table: one
+    // register serves both, which counts where registers are few (32-bit x86).
+    const uint32_t *const literals = s->literal_table;
+    const uint32_t *const distances =
+        literals + (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
+                       sizeof(uint32_t);
+    int result = 0;
+    load_flat(&f);
+    uint32_t e = first_level(literals, f.bits);
+    do {
+        // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
+        // at its start.
+        if (is_literal(e)) {
+            drop_flat(&f, e);
+            *dst++ = (uint8_t)(e >> 16);
+            if (BIT_WORD_BITS >= 64) {
+                e = first_level(literals, f.bits);
+                if (is_literal(e)) {
+                    drop_flat(&f, e);
+                    *dst++ = (uint8_t)(e >> 16);
+                    e = first_level(literals, f.bits);
+                }
+            }
+            load_flat(&f);
+            if (BIT_WORD_BITS < 64) {
+                // One literal per word load: a run of them in a loop of its own, which
+                // keeps its few values in registers.
+                // A word load only when fewer bits are left than the longest code
+                // needs: after most literals another one still fits. A length needs 20
+                // bits, so one more load when the run ends.
+                e = first_level(literals, f.bits);
+                while (is_literal(e) && f.next <= next_last && dst <= dst_last) {
+                    drop_flat(&f, e);
+                    *dst++ = (uint8_t)(e >> 16);
+                    if ((f.count & (BIT_WORD_BITS - 1)) < MAX_CODE_BITS)
+                        load_flat(&f);
+                    e = first_level(literals, f.bits);
+                }
+                load_flat(&f);  // the bits under e stay as they are
+            }
+            continue;
+        }
+        int32_t length, distance;
+        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        if (step == LOOK_AGAIN)
+            continue;
+        if (step != 0) {
+            result = step;
+            break;
+        }
+        if (distance > dst - start) {
+            result = CODEC_ERR_DISTANCE;
+            break;
+        }
+        load_flat(&f);
+        e = first_level(literals, f.bits);
+        copy_ahead(dst, distance, length);
+        dst += length;
+    } while (f.next <= next_last && dst <= dst_last);
+    in->position = (int32_t)(f.next - in->chunk);
+    in->bits = f.bits;
+    in->bit_count = (int32_t)(f.count & (BIT_WORD_BITS - 1));
+    out->count = (int32_t)(dst - start);
     return result;
 }
 
@@ -278,7 +474,7 @@ int compressed_data(UnpackState *s)
 {
     ByteWriter *out = &s->out;
     for (;;) {
-        int result = fast_symbols(s);
+        int result = out->flat ? fast_symbols_flat(s) : fast_symbols(s);
         if (result != 0)
             return result < 0 ? result : 0;
         uint32_t e;
@@ -287,7 +483,7 @@ int compressed_data(UnpackState *s)
             return result;
         uint32_t kind = e & ENTRY_KIND;
         if (kind == ENTRY_LITERAL) {
-            if (out->count == CODEC_CHUNK && (result = flush_out_bytes(s)) < 0)
+            if ((result = make_room_for_byte(s)) < 0)
                 return result;
             out->buffer[out->count++] = (uint8_t)entry_value(e);
             continue;

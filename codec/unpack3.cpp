@@ -7,8 +7,10 @@
 
 #include "unpack.h"
 
-void init_bit_reader(UnpackState *s, read_callback read, void *user)
+void init_bit_reader(UnpackState *s, uint8_t *storage, read_callback read, void *user)
 {
+    s->in.chunk = storage;
+    s->in.storage = storage;
     s->in.position = 0;
     s->in.fill = 0;
     s->in.bits = 0;
@@ -17,13 +19,25 @@ void init_bit_reader(UnpackState *s, read_callback read, void *user)
     s->in.user = user;
 }
 
+static int32_t no_more_input(void *, uint8_t *, int32_t) { return 0; }
+
+// The whole stream as the one chunk: when it is used up, the input has ended, exactly
+// as when a read callback reports the end after it.
+void init_whole_input(UnpackState *s, const uint8_t *stream, int32_t length)
+{
+    init_bit_reader(s, nullptr, no_more_input, nullptr);
+    s->in.chunk = stream;
+    s->in.fill = length;
+}
+
 // Asks for a new chunk once the old one is used up. A callback that returns more than
 // it was asked for is treated as a failed read.
 int refill_chunk(BitReader *in)
 {
-    int32_t got = in->read(in->user, in->chunk, CODEC_CHUNK);
+    int32_t got = in->read(in->user, in->storage, CODEC_CHUNK);
     if (got <= 0 || got > CODEC_CHUNK)
         return CODEC_ERR_READ;
+    in->chunk = in->storage;
     in->position = 0;
     in->fill = got;
     return 0;

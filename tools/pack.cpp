@@ -1,7 +1,7 @@
 // pack: produce and inspect packed payloads from the command line.
 //
-//   pack IN OUT                           compress IN into a bare raw DEFLATE stream
-//   pack --image IN OUT                   make a packed image of IN (header byte + stream,
+//   pack [--best] IN OUT                  compress IN into a bare raw DEFLATE stream
+//   pack [--best] --image IN OUT          make a packed image of IN (header byte + stream,
 //                                         or the stored form when packing does not pay)
 //   pack -d IN OUT                        decode the bare stream in IN into OUT
 //   pack -d --image --size N IN OUT       unpack the packed image in IN (data of at most
@@ -26,6 +26,7 @@
 static const char usage[] =
     "usage: pack IN OUT\n"
     "       pack --image IN OUT\n"
+    "       pack --best [--image] IN OUT\n"
     "       pack -d IN OUT\n"
     "       pack -d --image --size N IN OUT\n"
     "\n"
@@ -38,6 +39,9 @@ static const char usage[] =
     "                packed) followed by the data or a raw DEFLATE stream\n"
     "  --size N      room for the unpacked data of an image, in bytes (required with\n"
     "                -d --image: the image does not record its unpacked length)\n"
+    "  --best        pack smaller, more slowly: for data packed once and unpacked\n"
+    "                often. Any DEFLATE decoder reads the result; without --best the\n"
+    "                output is the same, byte for byte, from one version to the next\n"
     "  --help        show this text\n"
     "\n"
     "Exit status: 0 when done, 1 when the run failed, 2 for a usage mistake.\n"
@@ -54,6 +58,7 @@ static const long MAX_LOAD = 0x7ffffffeL;
 struct Options {
     bool decode = false;
     bool image = false;
+    bool best = false;
     long size = -1;
     const char *input = nullptr;
     const char *output = nullptr;
@@ -91,6 +96,8 @@ static int parse(int argc, char **argv, Options *o, bool *help)
             o->decode = true;
         } else if (strcmp(a, "--image") == 0) {
             o->image = true;
+        } else if (strcmp(a, "--best") == 0) {
+            o->best = true;
         } else if (strcmp(a, "--size") == 0) {
             if (++i == argc)
                 return fail_usage("--size needs a number");
@@ -113,6 +120,8 @@ static int parse(int argc, char **argv, Options *o, bool *help)
         return fail_usage("-d --image needs --size, and --size needs --image");
     if (!o->decode && o->size >= 0)
         return fail_usage("--size is for decoding an image (-d --image)");
+    if (o->decode && o->best)
+        return fail_usage("--best is for packing");
     o->input = files[0];
     o->output = files[1];
     return 0;
@@ -391,7 +400,8 @@ static int pack_image(const Options &o)
         return fail_file(o.input, "not enough memory");
     }
     int32_t size;
-    pack_memory(data, (int32_t)length, image, (int32_t)length + 1, &size);
+    (o.best ? pack_memory_best : pack_memory)(data, (int32_t)length, image, (int32_t)length + 1,
+                                              &size);
     free(data);
     int status = store(o.output, image, (size_t)size);
     free(image);
@@ -404,6 +414,11 @@ static int unpack_transfer(FileTransfer *t)
 }
 
 static int pack_transfer(FileTransfer *t) { return pack_stream(t, file_read, file_write); }
+
+static int pack_best_transfer(FileTransfer *t)
+{
+    return pack_stream_best(t, file_read, file_write);
+}
 
 // The bare modes: an engine streams from the input into the output.
 static int transfer(const Options &o, int (*engine)(FileTransfer *))
@@ -457,5 +472,5 @@ int main(int argc, char **argv)
     catch_signals();
     if (o.decode)
         return o.image ? decode_image(o) : transfer(o, unpack_transfer);
-    return o.image ? pack_image(o) : transfer(o, pack_transfer);
+    return o.image ? pack_image(o) : transfer(o, o.best ? pack_best_transfer : pack_transfer);
 }

@@ -326,7 +326,7 @@ Packed pack(const Bytes &data, const PackOptions &options)
 {
     Packed p;
     PackRecorder r = {&data, 0, false, &options, &p};
-    p.result = pack_stream(&r, pack_read, pack_write);
+    p.result = (options.best ? pack_stream_best : pack_stream)(&r, pack_read, pack_write);
     return p;
 }
 

@@ -102,6 +102,7 @@ struct PackOptions {
     int32_t read_excess = 0;           // claim this many bytes more than asked
     int32_t fail_write_at = -1;        // take nothing on this write call (0-based)
     size_t end_at = SIZE_MAX;          // report the end of input at this offset once
+    bool best = false;                 // pack_stream_best in place of pack_stream
 };
 Packed pack(const Bytes &data, const PackOptions &options = PackOptions());
 

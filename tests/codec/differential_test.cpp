@@ -7,10 +7,12 @@
 #include <libdeflate.h>
 #endif
 
+#include <memory>
 #include <set>
 
 #include "codec_helpers.h"
 #include "engine_log.h"
+#include "image.h"
 #include "pack.h"
 #include "reference/reference_pack.h"
 #include "reference/reference_unpack.h"
@@ -141,6 +143,43 @@ std::vector<NamedStream> streams_of(const std::vector<Bytes> &data)
     return streams;
 }
 
+// unpack_image and unpack_memory, which decode in place, against the reference decoder
+// behind the memory adapters, as unpack_memory ran before: the same result, the same out
+// size and the same data. The destinations are exactly as large as the capacity, so
+// that the sanitizer build sees any write past it. Returns the reference's out size.
+int32_t expect_same_memory_unpack(const Bytes &stream, int32_t capacity, const std::string &what)
+{
+    Bytes image = concat(Bytes{IMAGE_PACKED}, stream);
+    const int32_t n = (int32_t)image.size();
+    // Left uninitialised: a roomy destination costs nothing beyond what is written.
+    std::unique_ptr<uint8_t[]> ref_out(new uint8_t[(size_t)capacity]),
+        image_out(new uint8_t[(size_t)capacity]), memory_out(new uint8_t[(size_t)capacity]);
+    MemoryTransfer t = {image.data(), n, 1, ref_out.get(), capacity, 0};
+    int ref = reference::unpack_stream(&t, memory_read, memory_write, nullptr);
+    int32_t ref_size = ref == 0 ? t.destination_position : 0;
+    int32_t image_size = -1, memory_size = -1;
+    int result = unpack_image(image.data(), n, image_out.get(), capacity, &image_size);
+    unpack_memory(image.data(), n, memory_out.get(), capacity, &memory_size);
+    EXPECT_EQ(result, ref) << what;
+    EXPECT_EQ(image_size, ref_size) << what;
+    EXPECT_EQ(memory_size, ref_size) << what;
+    if (image_size == ref_size && memory_size == ref_size && ref_size > 0) {
+        EXPECT_EQ(memcmp(image_out.get(), ref_out.get(), (size_t)ref_size), 0) << what;
+        EXPECT_EQ(memcmp(memory_out.get(), ref_out.get(), (size_t)ref_size), 0) << what;
+    }
+    return ref_size;
+}
+
+// The same at capacities around the stream's own output: room to spare, exactly enough,
+// one byte short, half, none.
+void expect_same_memory_unpack_at_capacities(const Bytes &stream, const std::string &what)
+{
+    int32_t size = expect_same_memory_unpack(stream, 1 << 18, what + " roomy");
+    for (int32_t capacity : {size, size - 1, size / 2, 0})
+        if (capacity >= 0)
+            expect_same_memory_unpack(stream, capacity, what + " capacity " + std::to_string(capacity));
+}
+
 CallbackScript pieces(std::vector<int32_t> p)
 {
     CallbackScript s;
@@ -169,6 +208,36 @@ TEST(Differential, DecoderOnStreamsOfEveryProducer)
                 EXPECT_EQ(result, 0) << s.name;
             }
         }
+    }
+}
+
+// The in-place decoder of unpack_memory on whole streams, cut and damaged ones and
+// random bits, at every capacity that changes the outcome.
+TEST(Differential, MemoryDecoderAsThroughTheAdapters)
+{
+    const Bytes trailer = random_data(300, 8);
+    Rng rng = {4242};
+    for (size_t size : {(size_t)3000, (size_t)140000}) {
+        for (const NamedStream &s : streams_of(sample_data(size))) {
+            expect_same_memory_unpack_at_capacities(concat(s.stream, trailer), s.name);
+            if (size > 3000)
+                continue;
+            for (size_t n = 0; n < s.stream.size(); n += 1 + s.stream.size() / 40)
+                expect_same_memory_unpack_at_capacities(
+                    Bytes(s.stream.begin(), s.stream.begin() + (long)n), s.name + " cut " + std::to_string(n));
+            for (int k = 0; k < 40; k++) {
+                Bytes damaged = s.stream;
+                size_t reach = rng.below(4) == 0 ? damaged.size() : std::min(damaged.size(), (size_t)80);
+                size_t bit = rng.below((uint32_t)(8 * reach));
+                damaged[bit / 8] ^= (uint8_t)(1 << (bit % 8));
+                expect_same_memory_unpack_at_capacities(damaged, s.name + " flip " + std::to_string(k));
+            }
+        }
+    }
+    for (int k = 0; k < 600; k++) {
+        Bytes input = random_data(64 + rng.below(3000), rng.next());
+        input[0] = (uint8_t)((input[0] & ~7) | (k % 3 == 0 ? 5 : k % 3 == 1 ? 3 : (input[0] & 7)));
+        expect_same_memory_unpack_at_capacities(input, "random stream " + std::to_string(k));
     }
 }
 
@@ -288,6 +357,7 @@ TEST(Differential, DecoderMatchCopies)
                                      std::to_string(distance);
             EXPECT_EQ(expect_same_unpack(s.bytes, CallbackScript(), what), 0) << what;
             expect_same_unpack(s.bytes, pieces({7, 32768}), what + " in pieces");
+            expect_same_memory_unpack_at_capacities(s.bytes, what + " in memory");
         }
     }
 }

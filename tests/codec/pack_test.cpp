@@ -173,35 +173,47 @@ TEST(PackStream, StoredBlocksAndWriteCalls)
     EXPECT_EQ(pack(Bytes()).write_sizes, std::vector<int32_t>{2});
 }
 
-TEST(PackStream, ReadCallbackContract)
+// Both modes: the default and the best one.
+class PackModes : public testing::TestWithParam<bool> {
+protected:
+    PackOptions options() const
+    {
+        PackOptions o;
+        o.best = GetParam();
+        return o;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(DefaultAndBest, PackModes, testing::Bool());
+
+TEST_P(PackModes, ReadCallbackContract)
 {
     Bytes data = concat(text_data(90000), executable_data(90000));
-    Packed whole = pack(data);
+    Packed whole = pack(data, options());
     ASSERT_EQ(whole.result, 0);
 
-    PackOptions one_byte;
+    PackOptions one_byte = options();
     one_byte.read_piece = 1;
     Packed p = pack(data, one_byte);
     EXPECT_EQ(p.result, 0);
     EXPECT_EQ(p.stream, whole.stream);
 
-    PackOptions too_much;
+    PackOptions too_much = options();
     too_much.read_excess = 1;
     EXPECT_EQ(pack(data, too_much).result, CODEC_ERR_READ);
 
     // The input ends at the first 0, even when the callback would deliver more later.
-    PackOptions early_end;
+    PackOptions early_end = options();
     early_end.end_at = 1000;
     p = pack(data, early_end);
     EXPECT_EQ(p.result, 0);
     EXPECT_EQ(decode(p.stream).output, Bytes(data.begin(), data.begin() + 1000));
 }
 
-TEST(PackStream, FailingWriteCallback)
+TEST_P(PackModes, FailingWriteCallback)
 {
     Bytes data = random_data(100000, 1);
     for (int32_t at : {0, 3}) {
-        PackOptions o;
+        PackOptions o = options();
         o.fail_write_at = at;
         Packed p = pack(data, o);
         EXPECT_EQ(p.result, CODEC_ERR_WRITE) << at;
@@ -209,7 +221,23 @@ TEST(PackStream, FailingWriteCallback)
     }
 }
 
-TEST(PackStream, RoundTripsThroughBothDecoders)
+// The best mode's stream is smaller than the default one wherever there is something
+// to find, and never more than its framing larger (incompressible data goes stored).
+TEST(PackStream, BestIsSmaller)
+{
+    PackOptions best;
+    best.best = true;
+    for (const Bytes &data : {text_data(200000), executable_data(300000), structured_data(200000),
+                              concat(executable_data(100000), Bytes(50000, 0))}) {
+        size_t normal = pack(data).stream.size(), smaller = pack(data, best).stream.size();
+        EXPECT_LT(smaller, normal) << data.size();
+    }
+    EXPECT_EQ(pack(Bytes(), best).stream, (Bytes{0x03, 0x00}));
+    Bytes noise = random_data(100000, 3);
+    EXPECT_LE(pack(noise, best).stream.size(), noise.size() + 5 * (noise.size() / 24576 + 1));
+}
+
+TEST_P(PackModes, RoundTripsThroughBothDecoders)
 {
     std::vector<Bytes> inputs = {
         text_data(200000),
@@ -224,8 +252,12 @@ TEST(PackStream, RoundTripsThroughBothDecoders)
         inputs.push_back(text_data(n));
         inputs.push_back(executable_data(n));
     }
+    for (size_t n : {24575, 24576, 24577, 49152, 73727}) {
+        inputs.push_back(text_data(n));
+        inputs.push_back(Bytes(n, 7));
+    }
     for (const Bytes &data : inputs) {
-        Packed p = pack(data);
+        Packed p = pack(data, options());
         ASSERT_EQ(p.result, 0) << data.size();
         Decoded ours = decode(p.stream);
         EXPECT_EQ(ours.result, 0) << data.size();

@@ -85,6 +85,17 @@ int mode_of(const std::string &path)
 
 const Bytes previous = {'k', 'e', 'e', 'p', ' ', 'm', 'e'};
 
+// What `pack -d --image` makes of the image in the folder, with room for size bytes.
+Bytes unpacked_image(const Folder &f, const char *image, size_t size)
+{
+    ToolRun r = pack("-d --image --size " + std::to_string(size) + " " + f.at(image) + " " +
+                     f.at("back"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    Bytes back;
+    read_file(f.at("back"), &back);
+    return back;
+}
+
 }  // namespace
 
 TEST(PackTool, DecodesStreamsAndImages)
@@ -133,18 +144,41 @@ TEST(PackTool, PacksStreamsAndImages)
     EXPECT_EQ(pack("--image " + f.at("in") + " " + f.at("out")).status, 0);
     ASSERT_TRUE(read_file(f.at("out"), &got));
     EXPECT_EQ(got[0], 1);
-    EXPECT_EQ(pack("-d --image --size " + std::to_string(data.size()) + " " + f.at("out") + " " +
-                   f.at("back"))
-                  .status,
-              0);
-    ASSERT_TRUE(read_file(f.at("back"), &got));
-    EXPECT_EQ(got, data);
+    EXPECT_EQ(unpacked_image(f, "out", data.size()), data);
 
     // Data that packing does not make smaller is kept stored.
     ASSERT_TRUE(write_file(f.at("in"), Bytes{'a', 'b', 'c'}));
     EXPECT_EQ(pack("--image " + f.at("in") + " " + f.at("out")).status, 0);
     ASSERT_TRUE(read_file(f.at("out"), &got));
     EXPECT_EQ(got, (Bytes{0, 'a', 'b', 'c'}));
+}
+
+// --best makes a smaller stream and image of the same data, which decode to it (zlib
+// reads the stream too); it is for packing only.
+TEST(PackTool, BestPacksSmaller)
+{
+    Folder f;
+    Bytes data = concat(executable_data(150000), text_data(60000));
+    ASSERT_TRUE(write_file(f.at("in"), data));
+    Bytes normal, best, back;
+    EXPECT_EQ(pack(f.at("in") + " " + f.at("normal")).status, 0);
+    ToolRun r = pack("--best " + f.at("in") + " " + f.at("best"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(read_file(f.at("normal"), &normal));
+    ASSERT_TRUE(read_file(f.at("best"), &best));
+    EXPECT_LT(best.size(), normal.size());
+    ASSERT_TRUE(zlib_inflate(best, &back));
+    EXPECT_EQ(back, data);
+
+    r = pack("--image --best " + f.at("in") + " " + f.at("image"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(read_file(f.at("image"), &back));
+    EXPECT_EQ(back, concat(Bytes{1}, best));
+    EXPECT_EQ(unpacked_image(f, "image", data.size()), data);
+
+    r = pack("-d --best " + f.at("best") + " " + f.at("back"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--best is for packing"), std::string::npos) << r.err;
 }
 
 // Every mode reads a pipe as it reads a file, the image modes included.
