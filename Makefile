@@ -23,7 +23,14 @@ OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
 	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
 	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
 
-.PHONY: all deps build test run screenshots gallery bench fuzz clean $(addprefix build-,$(TREES))
+# Signing for `make dist`: the certificate (PEM, or a chain starting with it), its key,
+# and what the signature is verified against (the certificate itself by default).
+SIGN_CERT ?=
+SIGN_KEY ?=
+SIGN_CA ?= $(SIGN_CERT)
+
+.PHONY: all deps build test run screenshots gallery bench fuzz dist clean \
+	$(addprefix build-,$(TREES))
 
 all: build
 
@@ -39,12 +46,26 @@ build:
 # The Windows build packs the client with the host tree's tools.
 build-win32: build-host
 
+configure = @mkdir -p build && \
+	$(CMAKE) -S . -B build/$(1) $(COMMON) $(OPTS_$(1)) >build/$(1).configure.log 2>&1 || \
+		{ cat build/$(1).configure.log; exit 1; }
+
 $(addprefix build-,$(TREES)): build-%:
-	@mkdir -p build
 	@echo "==== building build/$*"
-	@$(CMAKE) -S . -B build/$* $(COMMON) $(OPTS_$*) >build/$*.configure.log 2>&1 || \
-		{ cat build/$*.configure.log; exit 1; }
+	$(call configure,$*)
 	@$(CMAKE) --build build/$*
+
+# The release in dist/: setup.exe carrying CHAT_CLIENT_EXE (the sample client by
+# default), setup-stub.exe carrying none, and SHA256SUMS; both signed and verified when
+# SIGN_CERT and SIGN_KEY are given. Only the pack tool and the two programs are built.
+dist: deps
+	@echo "==== building dist/"
+	$(call configure,host)
+	@$(CMAKE) --build build/host --target pack
+	$(call configure,win32)
+	@$(CMAKE) --build build/win32 --target setup
+	@scripts/dist.sh build/win32/bin dist \
+		$(if $(SIGN_CERT)$(SIGN_KEY),"$(SIGN_CERT)" "$(SIGN_KEY)" "$(SIGN_CA)")
 
 test: deps
 	@$(MAKE) --no-print-directory build
@@ -70,13 +91,16 @@ gallery: deps
 
 # The benchmarks: the host build on a corpus of the machine's executables and one of
 # other kinds of data (shared libraries, C headers, text), then the Windows build under
-# Wine on the same corpora (saved by the host run).
+# Wine on the same corpora (saved by the host run), then the setup program's size and
+# start-up under Wine.
 bench: deps
 	@$(MAKE) --no-print-directory build
 	@build/host/bin/codec_bench --save-corpus build/bench-corpus.bin \
 		--save-other-corpus build/bench-other-corpus.bin
 	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
 		--corpus build/bench-corpus.bin --other-corpus build/bench-other-corpus.bin
+	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
+		bench/startup.sh build/win32/wineprefix build/win32/bin
 
 # Fuzzing with clang's libFuzzer: the targets are built by CMake in build/fuzz from the
 # codec library, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and
@@ -98,4 +122,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf build
+	rm -rf build dist

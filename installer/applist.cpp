@@ -9,6 +9,7 @@
 
 #include "atomic_file.h"
 #include "log.h"
+#include "own_image.h"
 #include "version.h"
 
 namespace {
@@ -86,47 +87,6 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info)
     return ok;
 }
 
-// Copies the open file from into the partial file f, which it discards on failure.
-bool copy_into(HANDLE from, partial_file *f)
-{
-    enum { CHUNK = 64 * 1024 };
-    char *buffer = (char *)malloc(CHUNK);
-    bool copied = buffer != nullptr;
-    for (DWORD n = 0; copied; ) {
-        copied = ReadFile(from, buffer, CHUNK, &n, nullptr) != 0;
-        if (!copied || n == 0)
-            break;
-        copied = partial_write(f, buffer, n) == FILE_DONE;
-    }
-    free(buffer);
-    if (!copied)
-        partial_discard(f);
-    return copied;
-}
-
-// Makes the uninstaller: a copy of the running program, written beside its final name
-// and moved over the old uninstaller when complete, so that a failed copy leaves the
-// old one whole.
-int copy_uninstaller(const char *from, const char *to)
-{
-    HANDLE source = CreateFileA(from, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-    partial_file f;
-    bool copied = source != INVALID_HANDLE_VALUE && partial_create(&f, to) == FILE_DONE &&
-                  copy_into(source, &f);
-    if (source != INVALID_HANDLE_VALUE)
-        CloseHandle(source);
-    int placed = copied ? partial_place(&f, PLACE_REPLACING) : FILE_CANNOT_WRITE;
-    if (placed == FILE_HELD)
-        partial_discard(&f);
-    if (placed != FILE_DONE) {
-        log_printf("error: install : cannot write %s\n", to);
-        return -1;
-    }
-    log_printf("info: install : wrote %s\n", to);
-    return 0;
-}
-
 }  // namespace
 
 void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER])
@@ -144,19 +104,26 @@ bool same_file(const char *a, const char *b)
 
 int write_uninstaller(const char *directory)
 {
-    char self[PATH_BUFFER], path[PATH_BUFFER];
+    char path[PATH_BUFFER];
     snprintf(path, sizeof path, "%s%s", directory, UNINSTALLER_FILE);
-    int32_t n = module_file_name(self, sizeof self);
-    if (n <= 0 || n >= (int32_t)sizeof self - 1) {
-        log_printf("error: install : cannot find the program's own file\n");
+    // The program without the client it carries is all that an uninstaller needs.
+    uint8_t *stub = nullptr;
+    uint32_t length = 0;
+    int made = read_own_stub(&stub, &length);
+    if (made != CARRIER_OK) {
+        log_printf("error: install : cannot make %s (result %d)\n", path, made);
         return -1;
     }
-    // What an interrupted copy left is of no use.
-    remove_leftover(path);
-    // Reinstalling with the uninstaller itself: it is already in place.
-    if (same_file(self, path))
-        return 0;
-    return copy_uninstaller(self, path);
+    // Written beside its final name and moved over the old uninstaller when complete,
+    // so that a failed write leaves the old one whole.
+    int written = write_whole_file(path, stub, length, PLACE_REPLACING);
+    free(stub);
+    if (written != FILE_DONE) {
+        log_printf("error: install : cannot write %s\n", path);
+        return -1;
+    }
+    log_printf("info: install : wrote %s\n", path);
+    return 0;
 }
 
 int register_app_entry(const char *directory, const char *nickname)

@@ -15,8 +15,8 @@ enum {
 // The registry key of nickname's entry under HKEY_CURRENT_USER, in APP_KEY_BUFFER bytes.
 void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER]);
 
-// Writes the uninstaller into directory, replacing an older one; a program that already
-// runs from there is left in place. Returns 0, or -1 after logging the failure.
+// Writes the uninstaller into directory, replacing an older one: the running program
+// without the client it carries. Returns 0, or -1 after logging the failure.
 int write_uninstaller(const char *directory);
 
 // Registers the installation in directory for the current user: its name, version, icon,

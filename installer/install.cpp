@@ -12,12 +12,12 @@
 
 #include "applist.h"
 #include "atomic_file.h"
-#include "client_image.h"
 #include "crc32.h"
 #include "image.h"
 #include "log.h"
-#include "shell.h"
 #include "main_window.h"
+#include "own_image.h"
+#include "shell.h"
 
 namespace {
 
@@ -70,22 +70,28 @@ bool start_client_file(partial_file *f, const char *path)
 // outcome of a failure, with the partial file discarded.
 int write_client(partial_file *f)
 {
-    uint8_t *data = (uint8_t *)malloc(client_unpacked_length);
+    // A program without a readable record of its client counts as a damaged image.
+    CarriedClient client;
+    if (find_own_client(&client) != CARRIER_OK) {
+        partial_discard(f);
+        return OUTCOME_CANNOT_WRITE;
+    }
+    // One byte for an empty client, which malloc(0) may refuse.
+    uint8_t *data = (uint8_t *)malloc((size_t)client.unpacked_length + 1);
     if (!data) {
         partial_discard(f);
         return OUTCOME_NO_MEMORY;
     }
-    int32_t size = 0;
-    unpack_memory(client_image, client_image_length, data, client_unpacked_length, &size);
+    int32_t size = 0, length = client.unpacked_length;
+    unpack_memory(client.image, client.image_length, data, length, &size);
     // A damaged image must not become a broken chat.exe reported as installed.
-    bool intact = size == client_unpacked_length &&
-                  crc32_update(0, data, client_unpacked_length) == client_crc32;
+    bool intact = size == length && crc32_update(0, data, (size_t)length) == client.crc32;
     if (!intact) {
         free(data);
         partial_discard(f);
         return OUTCOME_CANNOT_WRITE;
     }
-    int written = partial_write(f, data, client_unpacked_length);
+    int written = partial_write(f, data, length);
     free(data);
     return written == FILE_DONE ? 0 : OUTCOME_CANNOT_WRITE;
 }

@@ -1,6 +1,7 @@
 // The setup program's main procedure: the nickname dialog, the installation and the
 // message that reports it; or, with "/nick=NAME" on the command line, the same
-// installation without the window, and with "/uninstall=NAME" its removal.
+// installation without the window, and with "/uninstall=NAME" its removal. The stub,
+// which carries no client, removes installations and says that it installs none.
 #include <stdio.h>
 #include <string.h>
 
@@ -11,6 +12,7 @@
 #include "log.h"
 #include "nickname.h"
 #include "options.h"
+#include "own_image.h"
 #include "uninstall.h"
 #include "winlayer.h"
 
@@ -41,9 +43,18 @@ enum {
 // The exit status of a mistake in the command line: an option named without "=VALUE",
 // or both /nick= and /uninstall=.
 const UINT EXIT_USAGE = 2;
+// The exit status of the stub, which has nothing to install.
+const UINT EXIT_NO_CLIENT = 1;
 
 const char ok_label[] = " OK ";
 const char info_title[] = " INFO ";
+
+// For whoever starts the stub: it is the program that setup programs are made from.
+const char no_client_text[] =
+    "This program is the setup program without a client to install.\n\n"
+    "Make a setup program from it with the pack tool:\n"
+    "pack --setup setup-stub.exe CLIENT.exe setup.exe";
+const char no_client_title[] = "Setup";
 
 // The window centred on the display (a display narrower than the window gives a
 // negative x), the prompt, the nickname field and the continue button. The field is
@@ -192,8 +203,17 @@ int app_main(int argc, char **argv)
     // sees; and one run does one thing.
     if (options.malformed || (options.nickname && options.uninstall))
         end_with(EXIT_USAGE);
+    // The uninstaller is the stub: removing needs no client.
     if (options.uninstall)
         end_with(uninstall_unattended(options.uninstall));
+    // A damaged client is found by the installation (outcome 11); a missing one, before
+    // anything is asked. The system's box, as the program's window is still hidden.
+    CarriedClient client;
+    if (find_own_client(&client) == CARRIER_ERR_NO_CLIENT) {
+        if (!options.nickname)
+            MessageBoxA(nullptr, no_client_text, no_client_title, MB_OK | MB_ICONERROR);
+        end_with(EXIT_NO_CLIENT);
+    }
     if (options.nickname)
         end_with(install_unattended(options.nickname, language));
     return run_dialog(language);

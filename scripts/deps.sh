@@ -11,6 +11,9 @@ packages=(
     g++ cmake ninja-build googletest                 # host compiler, build, unit tests
     zlib1g-dev libdeflate-dev                        # host peers of tests and benchmarks
     clang libclang-rt-dev                            # libFuzzer and its sanitizer runtime
+    osslsigncode openssl                             # signing the release, test certificates
+    python3 python3-pefile                           # an independent reader of PE headers
+    nsis                                             # the peer installer's stub, for make bench
 )
 
 installed() {

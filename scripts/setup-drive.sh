@@ -7,7 +7,7 @@
 #   drive_locale=LOCALE     the LC_ALL of the Windows programs, from which Wine takes
 #                           the user's language (empty: this shell's)
 #   drive_setup=NAME        the setup program in BIN that start_setup starts
-#                           (default setup.exe)
+#                           (default setup.exe), or the path of one elsewhere
 #   drive_file_limit=KIB    start_setup gives setup.exe a full disk: its writes fail
 #                           past KIB KiB per file, 0 failing every write (empty: none)
 # Then start_setup (or start_program), wait_window, focus_setup, probe,
@@ -37,8 +37,8 @@ drive_fail() {
 
 now() { date +%s.%N; }
 
-# Seconds from the time $1 (a value of now) until now, with two decimals.
-seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.2f", to - from }'; }
+# Seconds from the time $1 (a value of now) until now, to the millisecond.
+seconds_since() { awk -v from="$1" -v to="$(now)" 'BEGIN { printf "%.3f", to - from }'; }
 
 # Whether the number $1 is below the number $2.
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
@@ -60,10 +60,18 @@ probe() {
     return $status
 }
 
-# Starts setup.exe with the given arguments in the background; setup_pid is the
-# wrapper's process, whose exit status is the program's.
+# The setup program's path: drive_setup in BIN, or drive_setup itself when it is a path.
+setup_program() {
+    case $drive_setup in
+    */*) printf '%s' "$drive_setup" ;;
+    *) printf '%s' "$drive_bin/$drive_setup" ;;
+    esac
+}
+
+# Starts the setup program with the given arguments in the background; setup_pid is
+# the wrapper's process, whose exit status is the program's.
 start_setup() {
-    start_program "$drive_bin/$drive_setup" "$@"
+    start_program "$(setup_program)" "$@"
 }
 
 # The same for another copy of the program ($1, a Unix or a Windows path), such as the

@@ -6,6 +6,7 @@
 //   pack -d IN OUT                        decode the bare stream in IN into OUT
 //   pack -d --image --size N IN OUT       unpack the packed image in IN (data of at most
 //                                         N bytes) into OUT
+//   pack [--best] --setup STUB CLIENT OUT make a setup program carrying CLIENT from STUB
 //
 // Exit status 0 when done, 1 when the run failed, 2 for a usage mistake. A failed run
 // prints one line naming the file and the reason on standard error and leaves OUT as it
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "carrier.h"
+#include "crc32.h"
 #include "image.h"
 
 static const char usage[] =
@@ -29,6 +32,7 @@ static const char usage[] =
     "       pack --best [--image] IN OUT\n"
     "       pack -d IN OUT\n"
     "       pack -d --image --size N IN OUT\n"
+    "       pack [--best] --setup STUB CLIENT OUT\n"
     "\n"
     "Without -d, pack compresses IN into OUT as a bare raw DEFLATE stream, or with\n"
     "--image as a packed image (kept stored when packing does not make it smaller).\n"
@@ -42,6 +46,10 @@ static const char usage[] =
     "  --best        pack smaller, more slowly: for data packed once and unpacked\n"
     "                often. Any DEFLATE decoder reads the result; without --best the\n"
     "                output is the same, byte for byte, from one version to the next\n"
+    "  --setup       OUT becomes the setup program STUB carrying the client executable\n"
+    "                CLIENT (packed). STUB may be a setup program carrying another\n"
+    "                client, which is replaced; a signature on STUB is dropped, so\n"
+    "                sign OUT afterwards. OUT may be STUB itself\n"
     "  --help        show this text\n"
     "\n"
     "Exit status: 0 when done, 1 when the run failed, 2 for a usage mistake.\n"
@@ -59,8 +67,10 @@ struct Options {
     bool decode = false;
     bool image = false;
     bool best = false;
+    bool setup = false;
     long size = -1;
     const char *input = nullptr;
+    const char *client = nullptr;  // --setup: the client executable
     const char *output = nullptr;
 };
 
@@ -85,7 +95,7 @@ static int fail_codec(const char *path, int result)
 // Returns 0 when the arguments make sense, else an exit status after printing why.
 static int parse(int argc, char **argv, Options *o, bool *help)
 {
-    const char *files[2];
+    const char *files[3];
     int nfiles = 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -98,6 +108,8 @@ static int parse(int argc, char **argv, Options *o, bool *help)
             o->image = true;
         } else if (strcmp(a, "--best") == 0) {
             o->best = true;
+        } else if (strcmp(a, "--setup") == 0) {
+            o->setup = true;
         } else if (strcmp(a, "--size") == 0) {
             if (++i == argc)
                 return fail_usage("--size needs a number");
@@ -108,12 +120,24 @@ static int parse(int argc, char **argv, Options *o, bool *help)
                 return fail_usage("--size needs a number from 0 to 2147483647");
         } else if (a[0] == '-' && a[1] != 0) {
             return fail_usage("unknown option ", a);
-        } else if (nfiles < 2) {
+        } else if (nfiles < 3) {
             files[nfiles++] = a;
         } else {
             return fail_usage("too many file names");
         }
     }
+    if (o->setup) {
+        if (o->decode || o->image || o->size >= 0)
+            return fail_usage("--setup goes alone, or with --best");
+        if (nfiles != 3)
+            return fail_usage("--setup needs a stub, a client and an output file");
+        o->input = files[0];
+        o->client = files[1];
+        o->output = files[2];
+        return 0;
+    }
+    if (nfiles > 2)
+        return fail_usage("too many file names");
     if (nfiles != 2)
         return fail_usage("needs an input and an output file");
     if (o->decode && o->image != (o->size >= 0))
@@ -387,24 +411,78 @@ static int decode_image(const Options &o)
     return status;
 }
 
-static int pack_image(const Options &o)
+// Loads a file and packs it into an image (the stored form when packing does not pay),
+// as --image writes it and as a setup program carries it, with the file's length and
+// CRC-32. The image is malloc'd; null after printing why.
+static uint8_t *load_packed(const char *path, bool best, CarriedClient *packed)
 {
     long length;
-    uint8_t *data = load_input(o.input, &length);
+    uint8_t *data = load_input(path, &length);
     if (!data)
-        return EXIT_FAILED;
+        return nullptr;
     // The stored form needs one byte more than the data; a packed image is never larger.
     uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
     if (!image) {
         free(data);
-        return fail_file(o.input, "not enough memory");
+        fail_file(path, "not enough memory");
+        return nullptr;
     }
-    int32_t size;
-    (o.best ? pack_memory_best : pack_memory)(data, (int32_t)length, image, (int32_t)length + 1,
-                                              &size);
+    (best ? pack_memory_best : pack_memory)(data, (int32_t)length, image, (int32_t)length + 1,
+                                            &packed->image_length);
+    packed->image = image;
+    packed->unpacked_length = (int32_t)length;
+    packed->crc32 = crc32_update(0, data, (size_t)length);
     free(data);
-    int status = store(o.output, image, (size_t)size);
+    return image;
+}
+
+static int pack_image(const Options &o)
+{
+    CarriedClient packed;
+    uint8_t *image = load_packed(o.input, o.best, &packed);
+    if (!image)
+        return EXIT_FAILED;
+    int status = store(o.output, image, (size_t)packed.image_length);
     free(image);
+    return status;
+}
+
+static int fail_carrier(const char *path, int result)
+{
+    fprintf(stderr, "pack: %s: %s (%d)\n", path, carrier_result_text(result), result);
+    return EXIT_FAILED;
+}
+
+// --setup: the stub without whatever client or signature it had, then the new client
+// in a section of its own.
+static int make_setup(const Options &o)
+{
+    long stub_length;
+    uint8_t *stub = load_input(o.input, &stub_length);
+    if (!stub)
+        return EXIT_FAILED;
+    uint32_t length = (uint32_t)stub_length, setup_size = 0;
+    int result = make_stub_form(stub, length, &length);
+    CarriedClient client;
+    uint8_t *image = result == CARRIER_OK ? load_packed(o.client, o.best, &client) : nullptr;
+    if (result != CARRIER_OK || !image) {
+        free(stub);
+        return result != CARRIER_OK ? fail_carrier(o.input, result) : EXIT_FAILED;
+    }
+    result = setup_length(stub, length, client.image_length, &setup_size);
+    uint8_t *setup = result == CARRIER_OK ? (uint8_t *)malloc(setup_size) : nullptr;
+    if (setup)
+        result = attach_client(stub, length, &client, setup, setup_size, &setup_size);
+    free(stub);
+    free(image);
+    int status;
+    if (result != CARRIER_OK)
+        status = fail_carrier(o.input, result);
+    else if (!setup)
+        status = fail_file(o.output, "not enough memory");
+    else
+        status = store(o.output, setup, setup_size);
+    free(setup);
     return status;
 }
 
@@ -467,9 +545,12 @@ int main(int argc, char **argv)
     }
     if (status != 0)
         return status;
-    if (same_file(o.input, o.output))
+    // --setup reads the whole stub before it writes, so OUT may be STUB itself.
+    if ((!o.setup && same_file(o.input, o.output)) || (o.client && same_file(o.client, o.output)))
         return fail_file(o.output, "is the input file too");
     catch_signals();
+    if (o.setup)
+        return make_setup(o);
     if (o.decode)
         return o.image ? decode_image(o) : transfer(o, unpack_transfer);
     return o.image ? pack_image(o) : transfer(o, o.best ? pack_best_transfer : pack_transfer);

@@ -1,5 +1,5 @@
 // The installation with a bad carried image: one whose stream is damaged, or one that
-// unpacks to the right length but other bytes (the test exe links one of them).
+// unpacks to the right length but other bytes (the test program carries one of them).
 #include <gtest/gtest.h>
 
 #include <windows.h>

@@ -12,10 +12,9 @@
 #include <vector>
 
 #include "atomic_file.h"
-#include "client_image.h"
 #include "test_files.h"
-#include "image.h"
 #include "applist.h"
+#include "own_image.h"
 #include "install.h"
 #include "install_helpers.h"
 #include "shell.h"
@@ -23,11 +22,11 @@
 
 namespace {
 
+// The client executable that the test program carries.
 Bytes client_bytes()
 {
-    Bytes data(client_unpacked_length);
-    int32_t size = 0;
-    unpack_memory(client_image, client_image_length, data.data(), client_unpacked_length, &size);
+    Bytes data;
+    read_file(CLIENT_FILE, &data);
     return data;
 }
 
@@ -280,7 +279,7 @@ TEST(WindowsDirectory, ALongerDirectoryIsFetchedAgain)
     }
 }
 
-// The uninstaller, a copy of the running program, and the entry that starts it (its values
+// The uninstaller, the running program without its client, and the entry that starts it (its values
 // are read back end to end, tests/setup); when the
 // uninstaller cannot be written the installation still succeeds, with no entry pointing
 // at a missing file, and the log says why.
@@ -289,12 +288,17 @@ TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
     use("t-entry");
     ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string uninstaller = install_directory(nickname) + UNINSTALLER_FILE;
-    char self[MAX_PATH];
-    ASSERT_GT(GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
-    Bytes mine, written;
-    ASSERT_TRUE(read_file(self, &mine));
+    uint8_t *stub = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(read_own_stub(&stub, &length), CARRIER_OK);
+    Bytes mine(stub, stub + length), written;
+    free(stub);
     ASSERT_TRUE(read_file(uninstaller, &written));
     EXPECT_TRUE(written == mine);
+    CarriedClient client;
+    EXPECT_EQ(find_carried_client(written.data(), (uint32_t)written.size(), CARRIER_FILE,
+                                  &client),
+              CARRIER_ERR_NO_CLIENT);
     EXPECT_TRUE(app_entry_exists(nickname.c_str()));
     EXPECT_FALSE(path_exists(uninstaller + PARTIAL_SUFFIX));
 

@@ -7,7 +7,8 @@
 # uninstallation, and the options /lang= and /log=. PREFIX is
 # the Wine prefix, BIN the folder of setup.exe, setup_probe.exe and sample_client.exe,
 # CLIENT_FILE the client executable that setup.exe carries, LARGE_CLIENT_FILE the one
-# that setup_large.exe carries. The Windows programs run
+# that setup_large.exe carries; HOST_TOOLS in the environment is the folder of the host
+# tools (pack, damage_client). The Windows programs run
 # with LC_ALL=LOCALE, from which Wine takes the user's language. Without a DISPLAY the
 # case runs on a private Xvfb of its own.
 set -u
@@ -243,7 +244,7 @@ clear_moved_uninstallers() {
     local moved
     while read -r moved; do
         [ -n "$moved" ] || continue
-        cmp -s "$moved" "$bin/setup.exe" || fail "$moved is not the program"
+        cmp -s "$moved" "$bin/setup-stub.exe" || fail "$moved is not the stub"
         rm -f "$moved"
     done <<<"$(moved_uninstallers)"
 }
@@ -411,8 +412,9 @@ unattended)
     remove t_un
     ;;
 uninstall)
-    # The installation's uninstaller, the program itself, removes everything, itself and
-    # the directory included; the entry it was started from reads back as installed.
+    # The installation's uninstaller, the program without its client, removes
+    # everything, itself and the directory included; the entry it was started from
+    # reads back as installed.
     clear_moved_uninstallers
     rm -rf "$drive_c/chat.t-un"  # with what an earlier run kept in it
     remove t-un
@@ -420,7 +422,7 @@ uninstall)
     start_setup /nick=t-un
     expect_exit 0
     dir=$drive_c/chat.t-un
-    cmp -s "$dir/uninstall.exe" "$bin/setup.exe" || fail "the uninstaller is not the program"
+    cmp -s "$dir/uninstall.exe" "$bin/setup-stub.exe" || fail "the uninstaller is not the stub"
     kib=$((($(stat -c %s "$dir/chat.exe") + $(stat -c %s "$dir/uninstall.exe") + 41 + 12 + 1023) / 1024))
     command='"C:\chat.t-un\uninstall.exe" /uninstall=t-un'
     expect_eq "$(probe entry t-un)" "DisplayIcon=\"C:\\chat.t-un\\chat.exe\"
@@ -444,7 +446,7 @@ UninstallString=\"$command\"" "the entry"
     expect_eq "$(leftovers)" "$before" "what the uninstallation left"
     # It waits in the temporary folder for the next restart or the next run.
     moved=$(moved_uninstallers)
-    [ "$(wc -l <<<"$moved")" = 1 ] && cmp -s "$moved" "$bin/setup.exe" ||
+    [ "$(wc -l <<<"$moved")" = 1 ] && cmp -s "$moved" "$bin/setup-stub.exe" ||
         fail "moved uninstallers: $moved"
     expect_refused /uninstall=t-never 20
     [ -z "$(moved_uninstallers)" ] || fail "the next run left $(moved_uninstallers)"
@@ -584,6 +586,51 @@ info: setup : exit status 0"
     expect_exit 0
     check_installed t-log "$language"
     remove t-log
+    ;;
+stub)
+    # The program without a client: a box that says so, or unattended nothing at all,
+    # and status 1 either way.
+    drive_setup=setup-stub.exe
+    before=$(leftovers)
+    start_setup /nick=t_stub
+    expect_exit 1
+    start_setup
+    wait_window "Setup" || fail "the stub showed no box"
+    focus_setup || fail "cannot focus the box"
+    xdotool key Return
+    expect_exit 1
+    expect_eq "$(leftovers)" "$before" "what the stub left"
+    ;;
+signed)
+    # The release signed with a throw-away certificate installs; one byte changed in
+    # the carried image fails the signature check and the image check (outcome 11),
+    # and nothing of the client is written.
+    work=$(mktemp -d)
+    trap 'cleanup; rm -rf "$work"' EXIT
+    openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
+        -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
+    "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
+        fail "signing the release"
+    # A setup program made from the signed stub is the unsigned build's, to the byte.
+    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" "$work/repacked.exe" &&
+        cmp -s "$work/repacked.exe" "$bin/setup.exe" || fail "pack --setup on the signed stub"
+    drive_setup=$work/dist/setup.exe
+    remove t_sig
+    start_setup /nick=t_sig
+    expect_exit 0
+    check_installed t_sig "$language"
+    remove t_sig
+    cp "$work/dist/setup.exe" "$work/damaged.exe"
+    "$HOST_TOOLS/damage_client" --image "$work/damaged.exe" "$client_file" ||
+        fail "cannot damage the image"
+    if osslsigncode verify -CAfile "$work/cert.pem" -in "$work/damaged.exe" >/dev/null 2>&1; then
+        fail "the signature of the damaged program verifies"
+    fi
+    drive_setup=$work/damaged.exe
+    start_setup /nick=t_sig
+    expect_exit 11
+    [ ! -s "$drive_c/chat.t_sig/chat.exe" ] || fail "the damaged program wrote chat.exe"
+    remove t_sig
     ;;
 full-disk)
     # Writes that fail past a file-size limit, as on a full disk. Over an installed

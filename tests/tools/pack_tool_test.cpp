@@ -243,6 +243,8 @@ TEST(PackTool, FailuresLeaveTheOutputPathAsItWas)
          "pack: IN: corrupt stream: block type 3 (-4)\n"},
         {"-d --image --size 2 IN OUT", CONTENT, {0x00, 1, 2, 3}, EXISTING, 1,
          "pack: IN: the data does not fit in 2 bytes (-2)\n"},
+        {"--setup IN IN OUT", CONTENT, {'M', 'Z'}, EXISTING, 1,
+         "pack: IN: not a 32-bit Windows program (-1)\n"},
         // An input that cannot be read, in every mode.
         {"IN OUT", DIRECTORY, {}, EXISTING, 1, "pack: IN: Is a directory\n"},
         {"--image IN OUT", DIRECTORY, {}, EXISTING, 1, "pack: IN: Is a directory\n"},
@@ -250,6 +252,7 @@ TEST(PackTool, FailuresLeaveTheOutputPathAsItWas)
         {"-d --image --size 9 IN OUT", DIRECTORY, {}, ABSENT, 1, "pack: IN: Is a directory\n"},
         {"IN OUT", MISSING, {}, EXISTING, 1, "pack: IN: No such file or directory\n"},
         {"--image IN OUT", MISSING, {}, EXISTING, 1, "pack: IN: No such file or directory\n"},
+        {"--setup IN IN OUT", MISSING, {}, EXISTING, 1, "pack: IN: No such file or directory\n"},
         {"-d IN OUT", MISSING, {}, ABSENT, 1, "pack: IN: No such file or directory\n"},
         {"-d --image --size 9 IN OUT", MISSING, {}, EXISTING, 1,
          "pack: IN: No such file or directory\n"},
@@ -283,6 +286,12 @@ TEST(PackTool, FailuresLeaveTheOutputPathAsItWas)
          "pack: --size needs a number\ntry 'pack --help'\n"},
         {"", CONTENT, {'a'}, ABSENT, 2,
          "pack: needs an input and an output file\ntry 'pack --help'\n"},
+        {"--setup IN OUT", CONTENT, {'a'}, EXISTING, 2,
+         "pack: --setup needs a stub, a client and an output file\ntry 'pack --help'\n"},
+        {"--setup --image IN IN OUT", CONTENT, {'a'}, EXISTING, 2,
+         "pack: --setup goes alone, or with --best\ntry 'pack --help'\n"},
+        {"-d IN IN OUT", CONTENT, {'a'}, EXISTING, 2,
+         "pack: too many file names\ntry 'pack --help'\n"},
     };
     for (const Case &c : cases) {
         Folder f;

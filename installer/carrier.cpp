@@ -1,0 +1,395 @@
+// Finding, checking, removing and adding the client section of a setup program.
+#include "carrier.h"
+
+#include <string.h>
+
+#include "image.h"
+
+namespace {
+
+// The parts of a 32-bit Windows program file that these functions read or change.
+// Offsets are from the start of the structure they belong to.
+enum {
+    DOS_PE_OFFSET = 0x3c,          // where the PE signature is
+    DOS_HEADER_SIZE = 0x40,
+    COFF_MACHINE = 4,              // from the PE signature on
+    COFF_SECTION_COUNT = 6,
+    COFF_SYMBOL_TABLE = 12,
+    COFF_OPTIONAL_SIZE = 20,
+    OPTIONAL_HEADER = 24,
+    OPT_MAGIC = 0,
+    OPT_INITIALIZED_DATA = 8,
+    OPT_SECTION_ALIGNMENT = 32,
+    OPT_FILE_ALIGNMENT = 36,
+    OPT_IMAGE_SIZE = 56,
+    OPT_HEADERS_SIZE = 60,
+    OPT_CHECKSUM = 64,
+    OPT_DIRECTORY_COUNT = 92,
+    OPT_DIRECTORIES = 96,
+    SECURITY_DIRECTORY = 4,        // the certificate table: a file offset and a size
+    SECTION_HEADER = 40,
+    SEC_VIRTUAL_SIZE = 8,
+    SEC_VIRTUAL_ADDRESS = 12,
+    SEC_RAW_SIZE = 16,
+    SEC_RAW_POINTER = 20,
+    SEC_FLAGS = 36,
+    MACHINE_I386 = 0x14c,
+    PE32_MAGIC = 0x10b,
+    MAX_SECTIONS = 96,
+};
+
+const uint64_t MAX_SETUP = 0x7fffffff;
+
+struct Layout {
+    uint32_t optional;            // offset of the optional header
+    uint32_t table;               // offset of the section table
+    uint32_t count;               // sections
+    uint32_t file_alignment;
+    uint32_t section_alignment;
+    uint32_t image_size;
+    uint32_t headers_size;
+    uint32_t security;            // offset of the security directory entry, 0 when absent
+    uint32_t data_end;            // where the signature starts, or the end of the bytes
+    int client;                   // index of the client's section, -1 when there is none
+};
+
+uint32_t get16(const uint8_t *p) { return p[0] | (uint32_t)p[1] << 8; }
+uint32_t get32(const uint8_t *p) { return get16(p) | get16(p + 2) << 16; }
+
+void put32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = (uint8_t)(v >> (8 * i));
+}
+
+bool power_of_two(uint32_t v) { return v != 0 && (v & (v - 1)) == 0; }
+
+uint64_t align_up(uint64_t v, uint32_t alignment) { return (v + alignment - 1) & ~(uint64_t)(alignment - 1); }
+
+const uint8_t *section(const uint8_t *program, const Layout &l, uint32_t i)
+{
+    return program + l.table + (uint64_t)i * SECTION_HEADER;
+}
+
+bool is_client_section(const uint8_t *header)
+{
+    char name[8] = {0};
+    memcpy(name, CARRIER_SECTION, sizeof CARRIER_SECTION - 1);
+    return memcmp(header, name, sizeof name) == 0;
+}
+
+// The headers as far as they bound everything else: the PE signature, the machine, the
+// optional header of a 32-bit program and the section table inside the headers.
+int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+{
+    if (length < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
+        return CARRIER_ERR_NOT_PROGRAM;
+    uint64_t pe = get32(p + DOS_PE_OFFSET);
+    if (pe + OPTIONAL_HEADER > length || memcmp(p + pe, "PE\0\0", 4) != 0 ||
+        get16(p + pe + COFF_MACHINE) != MACHINE_I386)
+        return CARRIER_ERR_NOT_PROGRAM;
+    uint32_t optional_size = get16(p + pe + COFF_OPTIONAL_SIZE);
+    l->optional = (uint32_t)pe + OPTIONAL_HEADER;
+    l->count = get16(p + pe + COFF_SECTION_COUNT);
+    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > length ||
+        get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC || l->count > MAX_SECTIONS)
+        return CARRIER_ERR_NOT_PROGRAM;
+    const uint8_t *o = p + l->optional;
+    l->table = l->optional + optional_size;
+    l->file_alignment = get32(o + OPT_FILE_ALIGNMENT);
+    l->section_alignment = get32(o + OPT_SECTION_ALIGNMENT);
+    l->image_size = get32(o + OPT_IMAGE_SIZE);
+    l->headers_size = get32(o + OPT_HEADERS_SIZE);
+    uint64_t table_end = l->table + (uint64_t)l->count * SECTION_HEADER;
+    uint64_t bound = view == CARRIER_FILE ? length : l->image_size;
+    if (!power_of_two(l->file_alignment) || l->file_alignment < 512 ||
+        l->file_alignment > 0x10000 || !power_of_two(l->section_alignment) ||
+        l->section_alignment < l->file_alignment || table_end > l->headers_size ||
+        l->headers_size > bound || bound > length)
+        return CARRIER_ERR_NOT_PROGRAM;
+    uint32_t directories = get32(o + OPT_DIRECTORY_COUNT);
+    uint64_t security_end = OPT_DIRECTORIES + (SECURITY_DIRECTORY + 1) * 8;
+    l->security = directories > SECURITY_DIRECTORY && security_end <= optional_size
+                      ? l->optional + OPT_DIRECTORIES + SECURITY_DIRECTORY * 8
+                      : 0;
+    return CARRIER_OK;
+}
+
+// A file's signature must be its last data; data_end becomes where it starts.
+int read_signature(const uint8_t *p, uint32_t length, Layout *l)
+{
+    if (!l->security)
+        return CARRIER_OK;
+    uint32_t offset = get32(p + l->security), size = get32(p + l->security + 4);
+    if (offset == 0 && size == 0)
+        return CARRIER_OK;
+    if (offset < l->headers_size || (uint64_t)offset + size != length)
+        return CARRIER_ERR_LAYOUT;
+    l->data_end = offset;
+    return CARRIER_OK;
+}
+
+// Where a section's bytes are in the view; false when they lie outside it.
+bool section_span(const uint8_t *h, const Layout &l, CarrierView view, uint64_t *start,
+                  uint64_t *end)
+{
+    if (view == CARRIER_FILE) {
+        *start = get32(h + SEC_RAW_POINTER);
+        *end = *start + get32(h + SEC_RAW_SIZE);
+        return *start == *end || (*start >= l.headers_size && *end <= l.data_end);
+    }
+    *start = get32(h + SEC_VIRTUAL_ADDRESS);
+    *end = *start + get32(h + SEC_VIRTUAL_SIZE);
+    return *start >= l.headers_size && *end <= l.image_size;
+}
+
+// The client's section: the last one, and in a file the last data before the signature,
+// after every other section and the symbol table, so that cutting the file there
+// leaves the rest whole.
+int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
+{
+    l->client = -1;
+    for (uint32_t i = 0; i < l->count; i++)
+        if (is_client_section(section(p, *l, i))) {
+            if (i + 1 != l->count)
+                return CARRIER_ERR_LAYOUT;
+            l->client = (int)i;
+        }
+    uint64_t start, end, client_start = 0, client_end = 0;
+    if (l->client >= 0 && !section_span(section(p, *l, l->client), *l, view, &client_start,
+                                        &client_end))
+        return CARRIER_ERR_LAYOUT;
+    if (view != CARRIER_FILE || l->client < 0)
+        return CARRIER_OK;
+    if (client_end != l->data_end)
+        return CARRIER_ERR_LAYOUT;
+    for (uint32_t i = 0; i < l->count - 1; i++)
+        if (!section_span(section(p, *l, i), *l, view, &start, &end) || end > client_start)
+            return CARRIER_ERR_LAYOUT;
+    uint32_t symbols = get32(p + l->optional - OPTIONAL_HEADER + COFF_SYMBOL_TABLE);
+    return symbols < client_start ? CARRIER_OK : CARRIER_ERR_LAYOUT;
+}
+
+int read_layout(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+{
+    int result = read_headers(p, length, view, l);
+    l->data_end = length;  // a mapped image holds no signature
+    if (result == CARRIER_OK && view == CARRIER_FILE)
+        result = read_signature(p, length, l);
+    if (result == CARRIER_OK)
+        result = find_client_section(p, view, l);
+    return result;
+}
+
+// The file's checksum: its 16-bit little-endian words added with the carry folded back
+// in, the checksum field itself counted as zero, plus the file's length.
+uint32_t checksum(const uint8_t *p, uint32_t length, uint32_t field)
+{
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i < length; i += 2) {
+        uint32_t word = 0;
+        for (uint32_t k = i; k < i + 2 && k < length; k++)
+            if (k - field >= 4)
+                word |= (uint32_t)p[k] << (8 * (k - i));
+        sum += word;
+        sum = (sum & 0xffff) + (sum >> 16);
+    }
+    return sum + length;
+}
+
+void put_checksum(uint8_t *p, uint32_t length, const Layout &l)
+{
+    uint32_t field = l.optional + OPT_CHECKSUM;
+    put32(p + field, checksum(p, length, field));
+}
+
+// The image size that covers the headers and every section but the client's.
+uint64_t image_size_without_client(const uint8_t *p, const Layout &l)
+{
+    uint64_t end = l.headers_size;
+    for (uint32_t i = 0; i < l.count; i++) {
+        const uint8_t *h = section(p, l, i);
+        if ((int)i == l.client)
+            continue;
+        uint32_t size = get32(h + SEC_VIRTUAL_SIZE);
+        uint64_t top = (uint64_t)get32(h + SEC_VIRTUAL_ADDRESS) +
+                       (size ? size : get32(h + SEC_RAW_SIZE));
+        if (top > end)
+            end = top;
+    }
+    return align_up(end, l.section_alignment);
+}
+
+// The virtual address of a new client section: after the whole image, even where a
+// stub's image size falls short of its sections.
+uint64_t client_address(const uint8_t *stub, const Layout &l)
+{
+    uint64_t sections = image_size_without_client(stub, l);
+    return align_up(l.image_size > sections ? l.image_size : sections,
+                              l.section_alignment);
+}
+
+// Where the new section header goes: after the table, inside the headers, before any
+// section's data, over bytes that are all zero.
+int room_for_section(const uint8_t *p, const Layout &l)
+{
+    uint64_t header = l.table + (uint64_t)l.count * SECTION_HEADER;
+    if (l.count + 1 > MAX_SECTIONS || header + SECTION_HEADER > l.headers_size)
+        return CARRIER_ERR_NO_ROOM;
+    for (uint32_t i = 0; i < l.count; i++) {
+        const uint8_t *h = section(p, l, i);
+        if (get32(h + SEC_RAW_SIZE) && get32(h + SEC_RAW_POINTER) < header + SECTION_HEADER)
+            return CARRIER_ERR_NO_ROOM;
+    }
+    for (uint32_t i = 0; i < SECTION_HEADER; i++)
+        if (p[header + i])
+            return CARRIER_ERR_NO_ROOM;
+    return CARRIER_OK;
+}
+
+}  // namespace
+
+const char *carrier_result_text(int result)
+{
+    switch (result) {
+    case CARRIER_OK: return "ok";
+    case CARRIER_ERR_NOT_PROGRAM: return "not a 32-bit Windows program";
+    case CARRIER_ERR_LAYOUT: return "a section or the signature lies outside the file or out of place";
+    case CARRIER_ERR_NO_CLIENT: return "carries no client";
+    case CARRIER_ERR_RECORD: return "the carried client's record is damaged";
+    case CARRIER_ERR_NO_ROOM: return "no room in the headers for one more section";
+    case CARRIER_ERR_TOO_LARGE: return "the setup program would be too large";
+    case CARRIER_ERR_READ: return "the program's file cannot be read";
+    }
+    return "unknown result";
+}
+
+int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
+                        CarriedClient *client)
+{
+    Layout l;
+    int result = read_layout(program, length, view, &l);
+    if (result != CARRIER_OK)
+        return result;
+    if (l.client < 0)
+        return CARRIER_ERR_NO_CLIENT;
+    const uint8_t *h = section(program, l, l.client);
+    uint64_t start, end;
+    section_span(h, l, view, &start, &end);
+    // In a file the section's data is padded to the file alignment; the record is as
+    // long as the section's virtual size says.
+    uint64_t size = end - start;
+    if (get32(h + SEC_VIRTUAL_SIZE) < size)
+        size = get32(h + SEC_VIRTUAL_SIZE);
+    const uint8_t *record = program + start;
+    if (size < CARRIER_RECORD_HEADER || memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
+        return CARRIER_ERR_RECORD;
+    uint32_t image_length = get32(record + 8), unpacked_length = get32(record + 12);
+    if (image_length == 0 || image_length > size - CARRIER_RECORD_HEADER ||
+        unpacked_length > MAX_SETUP)
+        return CARRIER_ERR_RECORD;
+    // A stored image is copied out without regard to the room given, so its data must
+    // be exactly the length recorded.
+    const uint8_t *image = record + CARRIER_RECORD_HEADER;
+    if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
+        return CARRIER_ERR_RECORD;
+    client->image = image;
+    client->image_length = (int32_t)image_length;
+    client->unpacked_length = (int32_t)unpacked_length;
+    client->crc32 = get32(record + 16);
+    return CARRIER_OK;
+}
+
+int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
+{
+    Layout l;
+    int result = read_layout(p, length, CARRIER_FILE, &l);
+    if (result != CARRIER_OK)
+        return result;
+    uint32_t end = l.data_end;
+    if (l.security) {
+        put32(p + l.security, 0);
+        put32(p + l.security + 4, 0);
+    }
+    if (l.client >= 0) {
+        uint8_t *h = p + l.table + (uint32_t)l.client * SECTION_HEADER;
+        uint8_t *o = p + l.optional;
+        end = get32(h + SEC_RAW_POINTER);
+        uint32_t initialized = get32(o + OPT_INITIALIZED_DATA), raw = get32(h + SEC_RAW_SIZE);
+        put32(o + OPT_INITIALIZED_DATA, initialized >= raw ? initialized - raw : 0);
+        put32(o + OPT_IMAGE_SIZE, (uint32_t)image_size_without_client(p, l));
+        memset(h, 0, SECTION_HEADER);
+        uint32_t count = l.count - 1;
+        p[l.optional - OPTIONAL_HEADER + COFF_SECTION_COUNT] = (uint8_t)count;
+        p[l.optional - OPTIONAL_HEADER + COFF_SECTION_COUNT + 1] = (uint8_t)(count >> 8);
+    }
+    put_checksum(p, end, l);
+    *stub_length = end;
+    return CARRIER_OK;
+}
+
+int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length,
+                 uint32_t *length)
+{
+    Layout l;
+    int result = read_layout(stub, stub_length, CARRIER_FILE, &l);
+    if (result != CARRIER_OK)
+        return result;
+    // A client or a signature first goes with make_stub_form.
+    if (l.client >= 0 || l.data_end != stub_length || image_length < 1)
+        return CARRIER_ERR_LAYOUT;
+    result = room_for_section(stub, l);
+    if (result != CARRIER_OK)
+        return result;
+    uint64_t record = CARRIER_RECORD_HEADER + (uint64_t)image_length;
+    uint64_t total = align_up(stub_length, l.file_alignment) + align_up(record, l.file_alignment);
+    uint64_t image_end = align_up(client_address(stub, l) + record, l.section_alignment);
+    if (total > MAX_SETUP || image_end > 0xffffffffu)
+        return CARRIER_ERR_TOO_LARGE;
+    *length = (uint32_t)total;
+    return CARRIER_OK;
+}
+
+int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient *client,
+                  uint8_t *out, uint32_t capacity, uint32_t *out_length)
+{
+    uint32_t total;
+    int result = setup_length(stub, stub_length, client->image_length, &total);
+    if (result != CARRIER_OK)
+        return result;
+    if (total > capacity)
+        return CARRIER_ERR_TOO_LARGE;
+    Layout l;
+    read_layout(stub, stub_length, CARRIER_FILE, &l);
+    uint32_t record_length = CARRIER_RECORD_HEADER + (uint32_t)client->image_length;
+    uint32_t raw_pointer = (uint32_t)align_up(stub_length, l.file_alignment);
+    uint32_t raw_size = total - raw_pointer;
+    uint32_t address = (uint32_t)client_address(stub, l);
+
+    memcpy(out, stub, stub_length);
+    memset(out + stub_length, 0, total - stub_length);
+    uint8_t *record = out + raw_pointer;
+    memcpy(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE);
+    put32(record + 8, (uint32_t)client->image_length);
+    put32(record + 12, (uint32_t)client->unpacked_length);
+    put32(record + 16, client->crc32);
+    memcpy(record + CARRIER_RECORD_HEADER, client->image, (size_t)client->image_length);
+
+    uint8_t *h = out + l.table + l.count * SECTION_HEADER;
+    memcpy(h, CARRIER_SECTION, sizeof CARRIER_SECTION - 1);
+    put32(h + SEC_VIRTUAL_SIZE, record_length);
+    put32(h + SEC_VIRTUAL_ADDRESS, address);
+    put32(h + SEC_RAW_SIZE, raw_size);
+    put32(h + SEC_RAW_POINTER, raw_pointer);
+    put32(h + SEC_FLAGS, CARRIER_SECTION_FLAGS);
+    uint8_t *o = out + l.optional;
+    put32(o + OPT_IMAGE_SIZE, (uint32_t)align_up((uint64_t)address + record_length,
+                                                 l.section_alignment));
+    put32(o + OPT_INITIALIZED_DATA, get32(o + OPT_INITIALIZED_DATA) + raw_size);
+    uint32_t count = l.count + 1;
+    out[l.optional - OPTIONAL_HEADER + COFF_SECTION_COUNT] = (uint8_t)count;
+    out[l.optional - OPTIONAL_HEADER + COFF_SECTION_COUNT + 1] = (uint8_t)(count >> 8);
+    put_checksum(out, total, l);
+    *out_length = total;
+    return CARRIER_OK;
+}

@@ -1,0 +1,84 @@
+// The client that a setup program carries, and the program file around it: where the
+// client lives, how it is found and checked, and how a program gains or loses it.
+//
+// The client travels in a section of its own, CARRIER_SECTION, the last section of the
+// program and the last data of its file. An Authenticode signature, when there is one,
+// is appended after it (the certificate table that the security directory names) and
+// covers it. The loader maps the section with the rest of the program, so the running
+// program finds its client in its own image; the file without the section (and without
+// a signature) is the stub, the same program carrying nothing.
+//
+// The section holds one record:
+//
+//   offset  size  field
+//   0       8     CARRIER_MAGIC
+//   8       4     length of the packed image, at least 1 (little-endian, as all fields)
+//   12      4     length of the client executable the image unpacks to
+//   16      4     CRC-32 of the client executable
+//   20      n     the packed image (one header byte, then the data or a DEFLATE stream)
+//
+// The readers take a file (or a mapped image) of any content: every offset is checked
+// against the bytes at hand before it is used.
+#pragma once
+
+#include <stdint.h>
+
+#define CARRIER_SECTION ".client"
+#define CARRIER_MAGIC "CHATIMG1"
+
+enum {
+    CARRIER_MAGIC_SIZE = 8,
+    CARRIER_RECORD_HEADER = 20,  // the fields before the image
+    // The section's flags: initialised data, readable (and nothing else).
+    CARRIER_SECTION_FLAGS = 0x40000040,
+};
+
+// Results of the readers and editors.
+enum {
+    CARRIER_OK = 0,
+    CARRIER_ERR_NOT_PROGRAM = -1,  // not a 32-bit Windows program, or its headers are cut short
+    CARRIER_ERR_LAYOUT = -2,       // a section, the signature or a header field lies outside
+                                   // the file or out of its place
+    CARRIER_ERR_NO_CLIENT = -3,    // the program carries no client
+    CARRIER_ERR_RECORD = -4,       // the client's record is damaged
+    CARRIER_ERR_NO_ROOM = -5,      // the headers have no room for one more section
+    CARRIER_ERR_TOO_LARGE = -6,    // the result would exceed the buffer or 2 GiB
+    CARRIER_ERR_READ = -7,         // the program's file cannot be read
+};
+
+// One line saying what a result means.
+const char *carrier_result_text(int result);
+
+// The carried client, inside the bytes it was found in.
+struct CarriedClient {
+    const uint8_t *image;      // the packed image
+    int32_t image_length;      // its bytes, at least 1
+    int32_t unpacked_length;   // bytes of the client executable
+    uint32_t crc32;            // CRC-32 of the client executable
+};
+
+// How the bytes are laid out: a file as stored, or an image as the loader mapped it
+// (sections at their virtual addresses, bounded by the headers' image size).
+enum CarrierView { CARRIER_FILE, CARRIER_MAPPED };
+
+// Finds the client in a program of length bytes. CARRIER_OK with *client filled in, or
+// a negative result (CARRIER_ERR_NO_CLIENT for a stub).
+int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
+                        CarriedClient *client);
+
+// Turns the program file in buffer into its stub form, in place: without its client and
+// without a signature, with the header fields that describe them and the checksum put
+// back. A stub stays as it is. *stub_length receives the stub's length (never more than
+// length).
+int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length);
+
+// The length of the setup program that attach_client makes from a stub form of
+// stub_length bytes and an image of image_length bytes; CARRIER_OK or a negative result.
+int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length,
+                 uint32_t *length);
+
+// Writes into out the setup program made of the stub (in stub form) and the client:
+// the stub's bytes, zeros up to the file alignment, then the client's section; the
+// headers gain the section and a new checksum. capacity must hold setup_length's answer.
+int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient *client,
+                  uint8_t *out, uint32_t capacity, uint32_t *out_length);

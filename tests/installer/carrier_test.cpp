@@ -1,0 +1,275 @@
+// The carried client's file format on small programs made here: a client attached to a
+// stub is found in the file and in the mapped image, the stub comes back byte for byte
+// (signed or not), and damaged or hostile files give their result without a read
+// outside the bytes (the sanitizer tree checks that).
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include "carrier.h"
+#include "test_files.h"
+
+namespace {
+
+void put16(Bytes &b, size_t at, uint32_t v)
+{
+    b[at] = (uint8_t)v;
+    b[at + 1] = (uint8_t)(v >> 8);
+}
+
+void put32(Bytes &b, size_t at, uint32_t v)
+{
+    put16(b, at, v & 0xffff);
+    put16(b, at + 2, v >> 16);
+}
+
+uint32_t get32(const Bytes &b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+}
+
+// Where the fields of the stub below are.
+enum {
+    PE = 0x80,
+    SECTION_COUNT = PE + 6,
+    OPTIONAL = PE + 24,
+    IMAGE_SIZE = OPTIONAL + 56,
+    CHECKSUM = OPTIONAL + 64,
+    SECURITY = OPTIONAL + 96 + 4 * 8,
+    TABLE = OPTIONAL + 224,
+    HEADERS = 0x400,
+};
+
+// A 32-bit program of two sections as a linker lays it out: headers of 0x400 bytes,
+// file alignment 0x200, section alignment 0x1000, with its checksum.
+Bytes stub_program()
+{
+    Bytes b(HEADERS + 0x400, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    put32(b, 0x3c, PE);
+    memcpy(&b[PE], "PE\0\0", 4);
+    put16(b, PE + 4, 0x14c);
+    put16(b, SECTION_COUNT, 2);
+    put16(b, PE + 20, 224);
+    put16(b, OPTIONAL, 0x10b);
+    put32(b, OPTIONAL + 32, 0x1000);
+    put32(b, OPTIONAL + 36, 0x200);
+    put32(b, IMAGE_SIZE, 0x3000);
+    put32(b, OPTIONAL + 60, HEADERS);
+    put32(b, OPTIONAL + 92, 16);
+    const char *names[] = {".text", ".data"};
+    for (uint32_t i = 0; i < 2; i++) {
+        size_t h = TABLE + 40 * i;
+        memcpy(&b[h], names[i], strlen(names[i]));
+        put32(b, h + 8, 0x180);                 // virtual size
+        put32(b, h + 12, 0x1000 * (i + 1));     // virtual address
+        put32(b, h + 16, 0x200);                // raw size
+        put32(b, h + 20, HEADERS + 0x200 * i);  // raw pointer
+        for (uint32_t k = 0; k < 0x180; k++)
+            b[HEADERS + 0x200 * i + k] = (uint8_t)(k * 7 + i);
+    }
+    uint32_t length = 0;
+    make_stub_form(b.data(), (uint32_t)b.size(), &length);  // puts the checksum in
+    return b;
+}
+
+// A stored image of some data, as pack_memory would keep data that does not pack.
+Bytes stored_image(size_t n)
+{
+    Bytes image(n + 1);
+    image[0] = 0;
+    for (size_t i = 1; i <= n; i++)
+        image[i] = (uint8_t)(i * 13);
+    return image;
+}
+
+Bytes attach(const Bytes &stub, const Bytes &image)
+{
+    CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)image.size() - 1,
+                            0x12345678u};
+    uint32_t length = 0;
+    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), client.image_length, &length),
+              CARRIER_OK);
+    Bytes out(length);
+    EXPECT_EQ(attach_client(stub.data(), (uint32_t)stub.size(), &client, out.data(), length,
+                            &length), CARRIER_OK);
+    out.resize(length);
+    return out;
+}
+
+// The image as the loader maps it: the headers, then each section at its address.
+Bytes mapped(const Bytes &file)
+{
+    Bytes image(get32(file, IMAGE_SIZE), 0);
+    memcpy(image.data(), file.data(), HEADERS);
+    uint32_t count = file[SECTION_COUNT] | file[SECTION_COUNT + 1] << 8;
+    for (uint32_t i = 0; i < count; i++) {
+        size_t h = TABLE + 40 * i;
+        uint32_t size = get32(file, h + 16) < get32(file, h + 8) ? get32(file, h + 16)
+                                                                 : get32(file, h + 8);
+        memcpy(&image[get32(file, h + 12)], &file[get32(file, h + 20)], size);
+    }
+    return image;
+}
+
+// A signature as a signing tool appends it: the certificate table at the end, named by
+// the security directory, with the checksum not updated (it is not checked here).
+Bytes signed_copy(const Bytes &file)
+{
+    Bytes out = file;
+    put32(out, SECURITY, (uint32_t)out.size());
+    put32(out, SECURITY + 4, 24);
+    out.resize(out.size() + 24, 0xab);
+    return out;
+}
+
+Bytes stub_form(Bytes file, int expected = CARRIER_OK)
+{
+    uint32_t length = 0;
+    EXPECT_EQ(make_stub_form(file.data(), (uint32_t)file.size(), &length), expected);
+    file.resize(expected == CARRIER_OK ? length : 0);
+    return file;
+}
+
+int find(const Bytes &file, CarrierView view = CARRIER_FILE)
+{
+    CarriedClient client;
+    return find_carried_client(file.data(), (uint32_t)file.size(), view, &client);
+}
+
+}  // namespace
+
+TEST(Carrier, TheClientIsFoundInTheFileAndInTheMappedImage)
+{
+    Bytes stub = stub_program(), image = stored_image(3000);
+    Bytes setup = attach(stub, image);
+    EXPECT_EQ(setup.size(), stub.size() + 0xc00);  // 20 + 3001 bytes, padded to 0x200
+    EXPECT_EQ(get32(setup, IMAGE_SIZE), 0x4000u);
+    EXPECT_NE(get32(setup, CHECKSUM), get32(stub, CHECKSUM));
+    for (CarrierView view : {CARRIER_FILE, CARRIER_MAPPED}) {
+        Bytes bytes = view == CARRIER_FILE ? setup : mapped(setup);
+        CarriedClient client;
+        ASSERT_EQ(find_carried_client(bytes.data(), (uint32_t)bytes.size(), view, &client),
+                  CARRIER_OK);
+        EXPECT_EQ(client.image_length, (int32_t)image.size());
+        EXPECT_EQ(client.unpacked_length, 3000);
+        EXPECT_EQ(client.crc32, 0x12345678u);
+        EXPECT_EQ(memcmp(client.image, image.data(), image.size()), 0);
+    }
+    EXPECT_EQ(find(stub), CARRIER_ERR_NO_CLIENT);
+    EXPECT_EQ(find(mapped(stub), CARRIER_MAPPED), CARRIER_ERR_NO_CLIENT);
+}
+
+// The stub form undoes the attachment and a signature exactly, and leaves a stub as it
+// is; a setup program made from a signed stub or from another setup program is the one
+// made from the plain stub.
+TEST(Carrier, TheStubComesBackByteForByte)
+{
+    Bytes stub = stub_program(), image = stored_image(100);
+    Bytes setup = attach(stub, image);
+    EXPECT_TRUE(stub_form(stub) == stub);
+    EXPECT_TRUE(stub_form(setup) == stub);
+    EXPECT_TRUE(stub_form(signed_copy(stub)) == stub);
+    EXPECT_TRUE(stub_form(signed_copy(setup)) == stub);
+    EXPECT_TRUE(attach(stub_form(attach(stub, stored_image(5000))), image) == setup);
+    CarriedClient client;
+    ASSERT_EQ(find_carried_client(signed_copy(setup).data(), (uint32_t)setup.size() + 24,
+                                  CARRIER_FILE, &client), CARRIER_OK);
+    EXPECT_EQ(client.image_length, (int32_t)image.size());
+    // A setup program must be made from the stub form.
+    uint32_t length = 0;
+    EXPECT_EQ(setup_length(setup.data(), (uint32_t)setup.size(), 10, &length), CARRIER_ERR_LAYOUT);
+    Bytes signed_stub = signed_copy(stub);
+    EXPECT_EQ(setup_length(signed_stub.data(), (uint32_t)signed_stub.size(), 10, &length),
+              CARRIER_ERR_LAYOUT);
+}
+
+// Every field the readers follow, spoiled one at a time.
+TEST(Carrier, DamagedProgramsGiveTheirResult)
+{
+    const Bytes setup = attach(stub_program(), stored_image(100));
+    const size_t client = TABLE + 80, record = setup.size() - 0x200;
+    struct Case {
+        const char *what;
+        size_t at;
+        uint32_t value;
+        int result;
+    } cases[] = {
+        {"no MZ", 0, 'M' | 'X' << 8, CARRIER_ERR_NOT_PROGRAM},
+        {"PE offset past the end", 0x3c, 0xfffffff0u, CARRIER_ERR_NOT_PROGRAM},
+        {"64-bit machine", PE + 4, 0x8664, CARRIER_ERR_NOT_PROGRAM},
+        {"optional header past the end", PE + 20, 0xffff, CARRIER_ERR_NOT_PROGRAM},
+        {"PE32+ magic", OPTIONAL, 0x20b, CARRIER_ERR_NOT_PROGRAM},
+        {"odd file alignment", OPTIONAL + 36, 0x300, CARRIER_ERR_NOT_PROGRAM},
+        {"headers past the end", OPTIONAL + 60, 0x100000, CARRIER_ERR_NOT_PROGRAM},
+        {"section table past the headers", SECTION_COUNT, 40, CARRIER_ERR_NOT_PROGRAM},
+        {"signature past the end", SECURITY + 4, 0x10000, CARRIER_ERR_LAYOUT},
+        {"signature not at the end", SECURITY, 0x500, CARRIER_ERR_LAYOUT},
+        {"client data past the end", client + 16, 0x400, CARRIER_ERR_LAYOUT},
+        {"client data at a huge offset", client + 20, 0xfffffe00u, CARRIER_ERR_LAYOUT},
+        {"a section after the client", TABLE + 20, 0x800, CARRIER_ERR_LAYOUT},
+        {"symbols after the client", PE + 12, 0x900, CARRIER_ERR_LAYOUT},
+        {"magic", record, 0, CARRIER_ERR_RECORD},
+        {"record longer than its section", client + 8, 10, CARRIER_ERR_RECORD},
+        {"image longer than the record", record + 8, 102, CARRIER_ERR_RECORD},
+        {"empty image", record + 8, 0, CARRIER_ERR_RECORD},
+        {"stored image of another length", record + 12, 99, CARRIER_ERR_RECORD},
+        {"client of 2 GiB or more", record + 12, 0x80000000u, CARRIER_ERR_RECORD},
+    };
+    for (const Case &c : cases) {
+        Bytes file = setup;
+        if (c.value > 0xffff || c.at == SECURITY || c.at == SECURITY + 4 || c.at % 4 == 0)
+            put32(file, c.at, c.value);
+        else
+            put16(file, c.at, c.value);
+        if (c.at == SECURITY + 4)
+            put32(file, SECURITY, (uint32_t)file.size() - 0x200);
+        EXPECT_EQ(find(file), c.result) << c.what;
+        uint32_t length = 0;
+        if (c.result != CARRIER_ERR_RECORD) {
+            EXPECT_EQ(make_stub_form(file.data(), (uint32_t)file.size(), &length), c.result)
+                << c.what;
+        }
+    }
+    Bytes file = setup;
+    memcpy(&file[TABLE + 40], ".client", 8);  // a second client section before the last
+    EXPECT_EQ(find(file), CARRIER_ERR_LAYOUT);
+}
+
+// Every prefix of a setup program, and every byte of its headers inverted: whatever the
+// answer, no read strays outside the bytes given.
+TEST(Carrier, CutAndSpoiledFilesAreReadWithinTheirBytes)
+{
+    const Bytes setup = attach(stub_program(), stored_image(100));
+    for (size_t n = 0; n < setup.size(); n += 7) {
+        Bytes cut(setup.begin(), setup.begin() + n);
+        EXPECT_NE(find(cut), CARRIER_OK) << n;
+        Bytes copy = cut;
+        uint32_t length = 0;
+        make_stub_form(copy.data(), (uint32_t)copy.size(), &length);
+        EXPECT_LE(length, n);
+    }
+    const Bytes image = mapped(setup);
+    for (size_t i = 0; i < HEADERS; i++) {
+        Bytes file = setup, spoiled_image = image;
+        file[i] ^= 0xff;
+        spoiled_image[i] ^= 0xff;
+        find(file);
+        find(spoiled_image, CARRIER_MAPPED);
+        uint32_t length = 0;
+        make_stub_form(file.data(), (uint32_t)file.size(), &length);
+        EXPECT_LE(length, file.size());
+    }
+}
+
+TEST(Carrier, AStubWithoutRoomForOneMoreSectionIsRefused)
+{
+    Bytes stub = stub_program();
+    stub[TABLE + 80] = 1;  // something in the place of the next section header
+    uint32_t length = 0;
+    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), 10, &length), CARRIER_ERR_NO_ROOM);
+    stub = stub_program();
+    put32(stub, TABLE + 20, TABLE + 100);  // a section's data right after the table
+    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), 10, &length), CARRIER_ERR_NO_ROOM);
+}
