@@ -2,9 +2,9 @@
 // the program meets them. The line and every word are heap copies of exactly their size,
 // so a read past a terminator is caught. Checked: both passes of the split agree and
 // give the words of the rules (restated here as a model); words beyond the room given
-// are neither stored nor made; the first word that names the option decides, as given
-// or malformed, and a value given is the tail of that word, judged as the nickname rule
-// says.
+// are neither stored nor made; for each option the first word that names it decides,
+// its value the tail of that word after "=", or the line malformed without one; the
+// names given are judged as the nickname rule says.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "command_line.h"
+#include "itransl.h"
 #include "nickname.h"
+#include "options.h"
 
 namespace {
 
@@ -82,6 +84,23 @@ void check_words(const char *line, char **words, int32_t count)
     }
 }
 
+// The options, restated: each option is decided by the first word that names it (its
+// name in any case, not going on with a letter or a digit); a value follows "=", and a
+// word that names an option without "=" makes the command line malformed.
+const char *const option_names[] = {"/nick", "/uninstall", "/lang", "/log"};
+enum { OPTIONS = sizeof option_names / sizeof option_names[0] };
+
+int32_t expected_language(const char *code)
+{
+    const char *const codes[] = {"fr", "en", "de", "es"};
+    const int32_t languages[] = {ITRANSL_FRENCH, ITRANSL_ENGLISH, ITRANSL_GERMAN,
+                                 ITRANSL_SPANISH};
+    for (int i = 0; i < 4; i++)
+        if (strcasecmp(code, codes[i]) == 0)
+            return languages[i];
+    return -1;
+}
+
 // The option parser over argv as start-up builds it: argv[0] the program, the words
 // after it. `missing` has a bit for each word whose copy could not be made.
 void check_options(char **words, int32_t count, uint8_t missing)
@@ -91,22 +110,31 @@ void check_options(char **words, int32_t count, uint8_t missing)
     argv[0] = program;
     for (int32_t i = 0; i < count; i++)
         argv[i + 1] = i < 8 && (missing >> i & 1) ? nullptr : words[i];
-    const char *value = (const char *)&missing;
-    int32_t found = nickname_option(count + 1, argv, &value);
-    // The first word that is the option's name, in any case, not followed by a letter
-    // or a digit (a longer name is another word).
-    int32_t first = -1;
-    for (int32_t i = 1; i <= count && first < 0; i++)
-        if (argv[i] && strncasecmp(argv[i], "/nick", 5) == 0 && !is_alnum(argv[i][5]))
-            first = i;
-    if (first < 0) {
-        assert(found == NICK_OPTION_ABSENT && !value);
-    } else if (argv[first][5] != '=') {
-        assert(found == NICK_OPTION_MALFORMED && !value);
-    } else {
-        assert(found == NICK_OPTION_GIVEN && value == argv[first] + 6);
-        assert(nickname_refusal(value) == expected_refusal(value));
+    setup_options options;
+    parse_options(count + 1, argv, &options);
+
+    const char *value[OPTIONS] = {};
+    bool malformed = false;
+    for (int option = 0; option < OPTIONS; option++) {
+        size_t n = strlen(option_names[option]);
+        for (int32_t i = 1; i <= count; i++) {
+            const char *w = argv[i];
+            if (!w || strncasecmp(w, option_names[option], n) != 0 || is_alnum(w[n]))
+                continue;
+            if (w[n] == '=')
+                value[option] = w + n + 1;
+            else
+                malformed = true;
+            break;
+        }
     }
+    assert(options.nickname == value[0] && options.uninstall == value[1]);
+    assert(options.language == (value[2] ? expected_language(value[2]) : -1));
+    assert(options.log_path == (value[3] && value[3][0] ? value[3] : nullptr));
+    assert(options.malformed == malformed);
+    for (const char *name : {options.nickname, options.uninstall})
+        if (name)
+            assert(nickname_refusal(name) == expected_refusal(name));
 }
 
 }  // namespace

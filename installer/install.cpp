@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include "applist.h"
 #include "atomic_file.h"
 #include "crc32.h"
 #include "image.h"
@@ -21,24 +22,24 @@
 namespace {
 
 enum {
-    DIRECTORY_BUFFER = 128,
     FOLDER_BUFFER = 512,
     RETRY_SECONDS = 3,
 };
 
-// The starter configuration: an empty line, "# chat.ini", an empty line, "[icons]",
-// an empty line, "[settings]", an empty line.
-const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
-
 // Writes a starter file unless it exists. It takes its name only once complete and
 // only where no file has appeared meanwhile, so a failed write leaves no file that
-// would keep the next run from writing it. Nothing here is checked: the installation
-// goes on either way.
+// would keep the next run from writing it. The installation goes on either way, and
+// only the log tells what happened.
 void write_if_absent(const char *path, const void *data, unsigned length)
 {
-    if (_access(path, 0) >= 0)
+    if (_access(path, 0) >= 0) {
+        log_printf("info: install : kept %s\n", path);
         return;
-    write_whole_file(path, data, length, PLACE_IF_ABSENT);
+    }
+    int written = write_whole_file(path, data, length, PLACE_IF_ABSENT);
+    log_printf(written == FILE_DONE ? "info: install : wrote %s\n"
+                                    : "error: install : cannot write %s\n",
+               path);
 }
 
 void put_le32(uint8_t *out, int32_t value)
@@ -108,20 +109,52 @@ int place_client(partial_file *f)
 }
 
 // Makes the shortcut "CHAT  <nickname>.lnk" in a shell folder. Returns 1 when the
-// folder is unknown, else create_shortcut's result. A value that is not an absolute
-// path (empty, relative, a drive letter alone) names no folder: the link would land in
-// whatever folder or drive is current.
+// folder is unknown, else create_shortcut's result.
 int make_shortcut(const char *folder_name, const char *nickname, const char *target)
 {
     char link[FOLDER_BUFFER];
-    if (read_shell_folder(folder_name, link) != 0 || !is_absolute_path(link))
+    if (shortcut_file(folder_name, nickname, link, sizeof link) != 0)
         return 1;
-    size_t n = strlen(link);
-    snprintf(link + n, sizeof link - n, "\\CHAT  %s.lnk", nickname);
-    return create_shortcut(link, target);
+    int result = create_shortcut(link, target);
+    log_printf("info: install : %s %s\n", result == 0 ? "made shortcut" : "cannot make shortcut",
+               link);
+    return result;
 }
 
 }  // namespace
+
+// The starter configuration: an empty line, "# chat.ini", an empty line, "[icons]",
+// an empty line, "[settings]", an empty line.
+const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1] =
+    "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
+
+void installation_directory(const char *windows_dir, const char *nickname,
+                            char directory[DIRECTORY_BUFFER])
+{
+    // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
+    snprintf(directory, DIRECTORY_BUFFER, "%.2s\\chat.%s", windows_dir, nickname);
+}
+
+int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size)
+{
+    // A value that is not an absolute path (empty, relative, a drive letter alone) names
+    // no folder: the link would be whatever folder or drive is current.
+    char folder[SHELL_FOLDER_BUFFER];
+    if (read_shell_folder(folder_name, folder) != 0 || !is_absolute_path(folder))
+        return -1;
+    snprintf(link, size, "%s\\CHAT  %s.lnk", folder, nickname);
+    return 0;
+}
+
+void windows_drive(char drive[3])
+{
+    char buffer[DIRECTORY_BUFFER];
+    char *windows = windows_directory(buffer, sizeof buffer);
+    // Without an answer from the system, the usual drive.
+    snprintf(drive, 3, "%.2s", windows ? windows : "C:");
+    if (windows != buffer)
+        free(windows);
+}
 
 char *windows_directory(char *buffer, UINT capacity)
 {
@@ -145,20 +178,15 @@ char *windows_directory(char *buffer, UINT capacity)
 
 int install_client(const char *nickname, int32_t language)
 {
-    char buffer[DIRECTORY_BUFFER];
-    char *windows = windows_directory(buffer, sizeof buffer);
-    // Without an answer from the system, the usual drive.
-    int outcome = install_client_for(windows ? windows : "C:", nickname, language);
-    if (windows != buffer)
-        free(windows);
-    return outcome;
+    char drive[3];
+    windows_drive(drive);
+    return install_client_for(drive, nickname, language);
 }
 
 int install_client_for(const char *windows_dir, const char *nickname, int32_t language)
 {
-    // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
     char directory[DIRECTORY_BUFFER];
-    snprintf(directory, sizeof directory, "%.2s\\chat.%s", windows_dir, nickname);
+    installation_directory(windows_dir, nickname, directory);
     _mkdir(directory);
 
     char ini[DIRECTORY_BUFFER + 16], first[DIRECTORY_BUFFER + 16], client[DIRECTORY_BUFFER + 16];
@@ -170,21 +198,27 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
     for (const char *path : files)
         remove_leftover(path);
 
-    write_if_absent(ini, chat_ini, sizeof chat_ini - 1);
+    write_if_absent(ini, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
     uint8_t first_run[12];
     put_le32(first_run, 1);
     put_le32(first_run + 4, 4);
     put_le32(first_run + 8, language);
     write_if_absent(first, first_run, sizeof first_run);
 
+    bool replacing = _access(client, 0) >= 0;
     partial_file file;
-    if (!start_client_file(&file, client))
+    if (!start_client_file(&file, client)) {
+        log_printf("error: install : cannot replace %s\n", client);
         return OUTCOME_CANNOT_CREATE;
+    }
     int outcome = write_client(&file);
     if (outcome == 0)
         outcome = place_client(&file);
-    if (outcome != 0)
+    if (outcome != 0) {
+        log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
         return outcome;
+    }
+    log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
 
     int desktop = make_shortcut("desktop", nickname, client);
     if (desktop == 1)
@@ -192,6 +226,9 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
     if (desktop != 0)
         return OUTCOME_DESKTOP_SHORTCUT;
     make_shortcut("programs", nickname, client);
+    // The uninstaller and the entry in the list of installed apps are best-effort: the
+    // files and shortcuts are what the user asked for.
+    register_installation(directory, nickname);
     return OUTCOME_SUCCESS;
 }
 

@@ -2,6 +2,7 @@
 // unpacked from the carried image, and its two shortcuts.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <windef.h>
@@ -21,6 +22,24 @@ enum {
     OUTCOME_SUCCESS = 14,          // the programs shortcut is best-effort
 };
 
+enum {
+    DIRECTORY_BUFFER = 128,     // room for the installation directory's path
+    STARTER_CHAT_INI_LENGTH = 41,
+};
+
+// The starter configuration that an installation writes where chat.ini is absent (no
+// terminating zero is part of it).
+extern const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1];
+
+// The installation directory for nickname: the drive of the Windows directory (its first
+// two characters) and "\chat.<nickname>", in DIRECTORY_BUFFER bytes.
+void installation_directory(const char *windows_dir, const char *nickname,
+                            char directory[DIRECTORY_BUFFER]);
+
+// The path of the shortcut "CHAT  <nickname>.lnk" in a shell folder ("desktop",
+// "programs") into link (size bytes). Returns 0, or -1 when the folder is unknown.
+int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size);
+
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
 // and the language index chosen at start-up, at the root of the Windows directory's
 // drive. Returns an OUTCOME_ value. Every file is written under its partial name and
@@ -31,6 +50,10 @@ int install_client(const char *nickname, int32_t language);
 // The same installation for a given Windows directory, of which only the drive (its
 // first two characters) is used: "D:\WINDOWS" installs into D:\chat.<nickname>.
 int install_client_for(const char *windows_dir, const char *nickname, int32_t language);
+
+// The Windows directory's drive, its first two characters and a zero ("C:" when the
+// system gives no Windows directory).
+void windows_drive(char drive[3]);
 
 // The Windows directory. It is fetched into buffer (capacity bytes); when it is longer,
 // it is fetched again into a heap block that fits, which is returned and which the

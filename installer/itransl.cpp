@@ -128,6 +128,13 @@ int32_t itransl_use_language_id(uint32_t language_id)
     return current_language;
 }
 
+int32_t itransl_use_language(int32_t language)
+{
+    if (language >= 0 && language < ITRANSL_LANGUAGES)
+        current_language = language;
+    return current_language;
+}
+
 const char *itransl_sentence(int32_t n)
 {
     if (n < 0 || n >= ITRANSL_SENTENCES || current_language < 0 ||

@@ -25,6 +25,10 @@ int32_t itransl_first_gap(const itransl_table *table);
 // the low 10 bits, decides) and returns the language index.
 int32_t itransl_use_language_id(uint32_t language_id);
 
+// Makes the language of a language index (ITRANSL_FRENCH to ITRANSL_SPANISH) current and
+// returns it; another value leaves the current language as it is.
+int32_t itransl_use_language(int32_t language);
+
 // The text of sentence n in the current language; empty for an unknown n, never null.
 const char *itransl_sentence(int32_t n);
 

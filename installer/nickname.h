@@ -1,5 +1,4 @@
-// Which nicknames the setup program accepts, and the command-line option that names one
-// for an installation without the window.
+// Which nicknames the setup program accepts.
 #pragma once
 
 #include <stdint.h>
@@ -18,15 +17,3 @@ enum {
 // than NICKNAME_MAX, which only the command line can give.
 int32_t nickname_refusal(const char *nickname);
 
-// What nickname_option finds.
-enum {
-    NICK_OPTION_ABSENT = 0,
-    NICK_OPTION_GIVEN = 1,      // "/nick=NAME": *nickname points to NAME
-    NICK_OPTION_MALFORMED = 2,  // "/nick" alone or with another character than "=" after
-                                // it ("/nick:bob"; "/nick bob" is the word "/nick")
-};
-
-// Looks for the nickname option among argv[1] to argv[argc - 1], its name in any case;
-// the first word that names it decides. A word that only begins with the name
-// ("/nickname=bob") is another word. argv, or any of its entries, may be null.
-int32_t nickname_option(int argc, char **argv, const char **nickname);

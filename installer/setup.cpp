@@ -1,6 +1,7 @@
 // The setup program's main procedure: the nickname dialog, the installation and the
 // message that reports it; or, with "/nick=NAME" on the command line, the same
-// installation without the window. The stub, which carries no client, says so and ends.
+// installation without the window, and with "/uninstall=NAME" its removal. The stub,
+// which carries no client, removes installations and says that it installs none.
 #include <stdio.h>
 #include <string.h>
 
@@ -8,8 +9,11 @@
 
 #include "install.h"
 #include "itransl.h"
+#include "log.h"
 #include "nickname.h"
+#include "options.h"
 #include "own_image.h"
+#include "uninstall.h"
 #include "winlayer.h"
 
 namespace {
@@ -36,7 +40,8 @@ enum {
     MESSAGE_BUFFER = 512,
 };
 
-// The exit status of a command line that names the nickname option without "=NAME".
+// The exit status of a mistake in the command line: an option named without "=VALUE",
+// or both /nick= and /uninstall=.
 const UINT EXIT_USAGE = 2;
 // The exit status of the stub, which has nothing to install.
 const UINT EXIT_NO_CLIENT = 1;
@@ -118,15 +123,25 @@ int report(int32_t outcome, const char *nickname)
     return -1;
 }
 
+// The installation, with its outcome in the log.
+int32_t install_logged(const char *nickname, int32_t language)
+{
+    int32_t outcome = install_client(nickname, language);
+    log_printf("info: setup : installation for %s ends with outcome %d\n", nickname,
+               (int)outcome);
+    return outcome;
+}
+
 int run_dialog(int32_t language)
 {
     build_screen();
     char nickname[NICKNAME_BUFFER];
     if (!ask_nickname(nickname)) {
         close_screen();
+        log_printf("info: setup : cancelled\n");
         return -1;
     }
-    return report(install_client(nickname, language), nickname);
+    return report(install_logged(nickname, language), nickname);
 }
 
 // The installation for a nickname from the command line: the dialog's check and the
@@ -137,31 +152,69 @@ UINT install_unattended(const char *nickname, int32_t language)
     int32_t refusal = nickname_refusal(nickname);
     if (refusal != NICKNAME_ACCEPTED)
         return (UINT)refusal;
-    int32_t outcome = install_client(nickname, language);
+    int32_t outcome = install_logged(nickname, language);
     return outcome == OUTCOME_SUCCESS ? 0 : (UINT)outcome;
+}
+
+// The removal for a nickname from the command line, with the same check; the exit
+// status is the refusal's sentence number or the uninstallation's outcome.
+UINT uninstall_unattended(const char *nickname)
+{
+    int32_t refusal = nickname_refusal(nickname);
+    if (refusal != NICKNAME_ACCEPTED)
+        return (UINT)refusal;
+    return (UINT)uninstall_client(nickname);
+}
+
+// The log that /log=PATH asks for: date and time at each line, and one earlier
+// generation kept beside it as PATH.old once it passes LOG_LIMIT bytes. A path that
+// cannot be opened gives no log and changes nothing else.
+enum { LOG_LIMIT = 1 << 20 };
+void open_log(const char *path)
+{
+    char backup[LOG_NAME_MAX];
+    if (snprintf(backup, sizeof backup, "%s.old", path) < (int)sizeof backup)
+        log_open(path, backup, LOG_LIMIT, 1, 1, 0);
+}
+
+// Ends the process with status: the window is never shown, since only a screen that
+// waits for an event shows it, and the win layer would end with status 0.
+void end_with(UINT status)
+{
+    log_printf("info: setup : exit status %u\n", status);
+    log_close();
+    ExitProcess(status);
 }
 
 }  // namespace
 
 int app_main(int argc, char **argv)
 {
+    setup_options options;
+    parse_options(argc, argv, &options);
+    if (options.log_path)
+        open_log(options.log_path);
     int32_t language = itransl_init();
-    const char *nickname = nullptr;
-    int32_t option = nickname_option(argc, argv, &nickname);
-    // The window stays hidden: it is shown only once a screen waits for an event. The
-    // process ends here, since the win layer would end it with status 0. A script that
-    // misspells the option gets a status rather than a window that nobody sees.
-    if (option == NICK_OPTION_MALFORMED)
-        ExitProcess(EXIT_USAGE);
+    if (options.language >= 0)
+        language = itransl_use_language(options.language);
+    log_printf("info: setup : language %s\n", language_code(language));
+    remove_moved_uninstallers();
+    // A script that misspells an option gets a status rather than a window that nobody
+    // sees; and one run does one thing.
+    if (options.malformed || (options.nickname && options.uninstall))
+        end_with(EXIT_USAGE);
+    // The uninstaller is the stub: removing needs no client.
+    if (options.uninstall)
+        end_with(uninstall_unattended(options.uninstall));
     // A damaged client is found by the installation (outcome 11); a missing one, before
     // anything is asked. The system's box, as the program's window is still hidden.
     CarriedClient client;
     if (find_own_client(&client) == CARRIER_ERR_NO_CLIENT) {
-        if (option != NICK_OPTION_GIVEN)
+        if (!options.nickname)
             MessageBoxA(nullptr, no_client_text, no_client_title, MB_OK | MB_ICONERROR);
-        ExitProcess(EXIT_NO_CLIENT);
+        end_with(EXIT_NO_CLIENT);
     }
-    if (option == NICK_OPTION_GIVEN)
-        ExitProcess(install_unattended(nickname, language));
+    if (options.nickname)
+        end_with(install_unattended(options.nickname, language));
     return run_dialog(language);
 }

@@ -10,7 +10,8 @@
 #                           (default setup.exe), or the path of one elsewhere
 #   drive_file_limit=KIB    start_setup gives setup.exe a full disk: its writes fail
 #                           past KIB KiB per file, 0 failing every write (empty: none)
-# Then start_setup, wait_window, focus_setup, probe, wait_setup_exit and end_setup
+# Then start_setup (or start_program), wait_window, focus_setup, probe,
+# wait_setup_exit and end_setup
 # (keys and clicks go to xdotool directly); each reports a failure on stderr and
 # returns non-zero. Every wait is bounded by drive_bound seconds.
 
@@ -70,13 +71,19 @@ setup_program() {
 # Starts the setup program with the given arguments in the background; setup_pid is
 # the wrapper's process, whose exit status is the program's.
 start_setup() {
+    start_program "$(setup_program)" "$@"
+}
+
+# The same for another copy of the program ($1, a Unix or a Windows path), such as the
+# uninstaller of an installation.
+start_program() {
     setup_status=
     setup_window=
     setup_started=$(now)
     if [ -n "$drive_file_limit" ]; then
         start_limited "$@"
     else
-        wine_run "$(setup_program)" "$@" </dev/null >/dev/null 2>&1 &
+        wine_run "$@" </dev/null >/dev/null 2>&1 &
         setup_pid=$!
     fi
 }
@@ -92,7 +99,7 @@ start_limited() {
         trap '' XFSZ
         ulimit -f "$drive_file_limit" || exit 125
         exec env ${drive_locale:+LC_ALL="$drive_locale"} \
-            "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$(setup_program)" "$@"
+            "$drive_scripts/wine-run.sh" --prefix="$drive_prefix" "$@"
     ) </dev/null >/dev/null 2>&1 &
     setup_pid=$!
 }

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <stdio.h>
 
+#include "applist.h"
 #include "atomic_file.h"
 #include "log.h"
 #include "shell.h"
@@ -61,7 +62,7 @@ std::string shortcut_path(const char *folder, const std::string &nickname)
 void remove_installation(const std::string &nickname, const char *drive)
 {
     std::string dir = install_directory(nickname, drive);
-    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe"}) {
+    for (const char *file : {"\\chat.ini", "\\first", "\\chat.exe", UNINSTALLER_FILE}) {
         DeleteFileA((dir + file).c_str());
         DeleteFileA((dir + file + PARTIAL_SUFFIX).c_str());
     }
@@ -69,6 +70,9 @@ void remove_installation(const std::string &nickname, const char *drive)
     DeleteFileA(dir.c_str());
     DeleteFileA(shortcut_path("desktop", nickname).c_str());
     DeleteFileA(shortcut_path("programs", nickname).c_str());
+    char key[APP_KEY_BUFFER];
+    app_entry_key(nickname.c_str(), key);
+    RegDeleteKeyA(HKEY_CURRENT_USER, key);
 }
 
 static const char shell_folders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

@@ -20,8 +20,8 @@ bool path_exists(const std::string &path);
 // folder ("desktop", "programs"; empty when the folder is unknown).
 std::string install_directory(const std::string &nickname, const char *drive = "C:");
 std::string shortcut_path(const char *folder, const std::string &nickname);
-// Removes what an installation made: its files (partial ones too), its directory and
-// its shortcuts.
+// Removes what an installation made: its files (partial ones too), its directory, its
+// shortcuts and its entry in the list of installed apps.
 void remove_installation(const std::string &nickname, const char *drive = "C:");
 
 // A Shell Folders value of the current user, saved so that a test can put it (or its

@@ -2,6 +2,7 @@
 // registry cases. Each test uses nicknames of its own.
 #include <gtest/gtest.h>
 
+#include <direct.h>
 #include <stdlib.h>
 #include <windows.h>
 
@@ -12,14 +13,14 @@
 
 #include "atomic_file.h"
 #include "test_files.h"
+#include "applist.h"
+#include "own_image.h"
 #include "install.h"
 #include "install_helpers.h"
 #include "shell.h"
 #include "main_window.h"
 
 namespace {
-
-const char chat_ini[] = "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
 
 // The client executable that the test program carries.
 Bytes client_bytes()
@@ -112,7 +113,7 @@ TEST_F(Install, WritesTheFilesAndBothShortcuts)
         std::string dir = install_directory(nickname);
         Bytes data;
         ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
-        EXPECT_EQ(data, Bytes(chat_ini, chat_ini + 41));
+        EXPECT_EQ(data, text("\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n"));
         ASSERT_TRUE(read_file(dir + "\\first", &data));
         EXPECT_EQ(data, (Bytes{1, 0, 0, 0, 4, 0, 0, 0, (uint8_t)language, 0, 0, 0})) << language;
         ASSERT_TRUE(read_file(dir + "\\chat.exe", &data));
@@ -150,7 +151,7 @@ TEST_F(Install, ReinstallKeepsTheStarterFilesAndRewritesTheRest)
 }
 
 // What an interrupted run was writing is removed, and nothing else; after the run the
-// directory holds the three files and what was there before.
+// directory holds the four files and what was there before.
 TEST_F(Install, PartialFilesOfAnInterruptedRunAreRemoved)
 {
     use("t-left");
@@ -158,7 +159,7 @@ TEST_F(Install, PartialFilesOfAnInterruptedRunAreRemoved)
     ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
     ASSERT_TRUE(write_file(dir + "\\chat.ini", text("[mine]\r\n")));
     const char *leftovers[] = {"\\chat.ini" PARTIAL_SUFFIX, "\\first" PARTIAL_SUFFIX,
-                               "\\chat.exe" PARTIAL_SUFFIX};
+                               "\\chat.exe" PARTIAL_SUFFIX, UNINSTALLER_FILE PARTIAL_SUFFIX};
     for (const char *name : leftovers)
         ASSERT_TRUE(write_file(dir + name, text("MZ cut short")));
     const char *others[] = {"\\notes" PARTIAL_SUFFIX, "\\chat.exe.bak", "\\chat.exe~"};
@@ -177,7 +178,7 @@ TEST_F(Install, PartialFilesOfAnInterruptedRunAreRemoved)
     FindClose(h);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"chat.exe", "chat.exe.bak", "chat.exe~", "chat.ini",
-                                               "first", "notes" PARTIAL_SUFFIX}));
+                                               "first", "notes" PARTIAL_SUFFIX, "uninstall.exe"}));
     Bytes data;
     ASSERT_TRUE(read_file(dir + "\\chat.ini", &data));
     EXPECT_EQ(data, text("[mine]\r\n"));
@@ -197,7 +198,15 @@ TEST_F(Install, ARunningClientIsAskedToClose)
     EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string log = log_text();
     close_test_log();
-    EXPECT_EQ(log, "found CHAT window : close it\n");
+    // One request, and then the client is replaced.
+    std::string dir = install_directory(nickname);
+    std::string request = "found CHAT window : close it\n";
+    size_t at = log.find(request);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(request, at + 1), std::string::npos) << log;
+    EXPECT_NE(log.find(request + "info: install : replaced " + dir + "\\chat.exe\n"),
+              std::string::npos)
+        << log;
     EXPECT_TRUE(end_client(&client, 5000));
 }
 
@@ -213,7 +222,11 @@ TEST_F(Install, AClientThatStaysCannotBeReplaced)
     EXPECT_GE(GetTickCount() - start, 2900u);  // the one retry after the wait
     std::string log = log_text();
     close_test_log();
-    EXPECT_EQ(log, "found CHAT window : close it\n");
+    std::string dir = install_directory(nickname);
+    EXPECT_EQ(log, "info: install : kept " + dir + "\\chat.ini\n"
+                   "info: install : kept " + dir + "\\first\n"
+                   "found CHAT window : close it\n"
+                   "error: install : cannot replace " + dir + "\\chat.exe\n");
     EXPECT_FALSE(end_client(&client, 0));
 }
 
@@ -264,6 +277,59 @@ TEST(WindowsDirectory, ALongerDirectoryIsFetchedAgain)
         if (got != small)
             free(got);
     }
+}
+
+// The uninstaller, the running program without its client, and the entry that starts it (its values
+// are read back end to end, tests/setup); when the
+// uninstaller cannot be written the installation still succeeds, with no entry pointing
+// at a missing file, and the log says why.
+TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
+{
+    use("t-entry");
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    std::string uninstaller = install_directory(nickname) + UNINSTALLER_FILE;
+    uint8_t *stub = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(read_own_stub(&stub, &length), CARRIER_OK);
+    Bytes mine(stub, stub + length), written;
+    free(stub);
+    ASSERT_TRUE(read_file(uninstaller, &written));
+    EXPECT_TRUE(written == mine);
+    CarriedClient client;
+    EXPECT_EQ(find_carried_client(written.data(), (uint32_t)written.size(), CARRIER_FILE,
+                                  &client),
+              CARRIER_ERR_NO_CLIENT);
+    EXPECT_TRUE(app_entry_exists(nickname.c_str()));
+    EXPECT_FALSE(path_exists(uninstaller + PARTIAL_SUFFIX));
+
+    // A reinstallation makes the entry anew: nothing of the old one stays.
+    char name[APP_KEY_BUFFER];
+    app_entry_key(nickname.c_str(), name);
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "Stray", 0, REG_SZ, (const BYTE *)"x", 2);
+    RegCloseKey(key);
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExA(key, "Stray", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "DisplayName", nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    remove_installation(nickname);
+    ASSERT_EQ(_mkdir(install_directory(nickname).c_str()), 0);
+    ASSERT_TRUE(CreateDirectoryA(uninstaller.c_str(), nullptr));
+    open_test_log();
+    EXPECT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    std::string log = log_text();
+    close_test_log();
+    RemoveDirectoryA(uninstaller.c_str());
+    EXPECT_FALSE(app_entry_exists(nickname.c_str()));
+    EXPECT_NE(log.find("error: install : cannot write " + uninstaller + "\n"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(path_exists(uninstaller + PARTIAL_SUFFIX));
+    expect_shortcut("desktop", nickname);
 }
 
 TEST_F(Install, AFileInPlaceOfTheDirectoryCannotBeCreated)

@@ -122,6 +122,26 @@ TEST(Itransl, LanguageOfLanguageId)
     }
 }
 
+// A language index chosen on the command line replaces the current language; a value
+// outside the four leaves it.
+TEST(Itransl, UseLanguageIndex)
+{
+    itransl_use_language_id(0x0407);
+    const struct {
+        int32_t index;
+        int32_t language;
+        const char *title;
+    } cases[] = {
+        {ITRANSL_FRENCH, ITRANSL_FRENCH, "Erreur"},  {ITRANSL_SPANISH, ITRANSL_SPANISH, "Error"},
+        {-1, ITRANSL_SPANISH, "Error"},              {ITRANSL_GERMAN, ITRANSL_GERMAN, "Fehler"},
+        {ITRANSL_LANGUAGES, ITRANSL_GERMAN, "Fehler"}, {ITRANSL_ENGLISH, ITRANSL_ENGLISH, "Error"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(itransl_use_language(c.index), c.language) << c.index;
+        EXPECT_STREQ(itransl_sentence(5), c.title) << c.index;
+    }
+}
+
 TEST(Itransl, UnknownSentenceIsEmpty)
 {
     itransl_use_language_id(0x0407);

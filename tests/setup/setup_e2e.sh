@@ -3,7 +3,8 @@
 #
 # One end-to-end case of the real setup.exe under Wine, typed into and clicked with
 # xdotool: the window, the nickname checks and their messages, the installation on
-# disk and its shortcuts, running clients, and the unattended installation. PREFIX is
+# disk and its shortcuts, running clients, the unattended installation, the
+# uninstallation, and the options /lang= and /log=. PREFIX is
 # the Wine prefix, BIN the folder of setup.exe, setup_probe.exe and sample_client.exe,
 # CLIENT_FILE the client executable that setup.exe carries, LARGE_CLIENT_FILE the one
 # that setup_large.exe carries; HOST_TOOLS in the environment is the folder of the host
@@ -29,13 +30,25 @@ expect_eq() {
     [ "$1" = "$2" ] || fail "$3: got '$1', expected '$2'"
 }
 
-# The window title and the language index of the first-run file.
-case $locale in
-fr*) title="Quelmora - Installation" language=0 ;;
-de*) title="Quelmora - Installation" language=2 ;;
-es*) title="Quelmora - Instalacion" language=3 ;;
-*) title="Quelmora - Installation" language=1 ;;
-esac
+# The window title and the language index of the first-run file for a locale or a
+# language code; the locale of a language code is locale_of's answer.
+language_of() {
+    case $1 in
+    fr*) title="Quelmora - Installation" language=0 ;;
+    de*) title="Quelmora - Installation" language=2 ;;
+    es*) title="Quelmora - Instalacion" language=3 ;;
+    *) title="Quelmora - Installation" language=1 ;;
+    esac
+}
+language_of "$locale"
+locale_of() {
+    case $1 in
+    fr) echo fr_FR.UTF-8 ;;
+    de) echo de_DE.UTF-8 ;;
+    es) echo es_ES.UTF-8 ;;
+    *) echo en_US.UTF-8 ;;
+    esac
+}
 
 clients=()
 saved_folders=()
@@ -158,6 +171,16 @@ enter_nickname() {
     esac
 }
 
+# Fails when a window of the program shows before it ends.
+expect_no_window() {
+    local shown
+    while kill -0 "$setup_pid" 2>/dev/null; do
+        shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup|uninstall)' 2>/dev/null)
+        [ -z "$shown" ] || fail "a window showed: $(xdotool getwindowname "$shown")"
+        sleep 0.05
+    done
+}
+
 # Waits until the file $1 exists.
 wait_file() {
     local deadline=$(($(date +%s) + drive_bound))
@@ -182,6 +205,57 @@ install_through_dialog() {
     expect_exit 0
     check_installed "$installed" "$language"
     remove "$installed"
+}
+
+# Waits for the program to end and checks its exit status and that the command line's
+# refusal ($*: words, the last one the status) changed nothing.
+expect_refused() {
+    local status=${*: -1} before
+    before=$(leftovers)
+    start_setup "${@:1:$#-1}"
+    expect_exit "$status"
+    expect_eq "$(leftovers)" "$before" "what ${*:1:$#-1} left"
+}
+
+# The entry of $1 in the list of installed apps is there, or (with $2 = none) is not.
+check_entry() {
+    local answer
+    answer=$(probe entry "$1")
+    if [ "${2:-}" = none ]; then
+        expect_eq "$answer" "no entry" "the entry of $1"
+    else
+        [ -n "$answer" ] && [ "$answer" != "no entry" ] || fail "no entry for $1"
+    fi
+}
+
+# Nothing of the installation for $1 is left: directory, shortcuts, entry.
+check_uninstalled() {
+    [ ! -e "$drive_c/chat.$1" ] || fail "chat.$1 stays: $(ls -A "$drive_c/chat.$1")"
+    [ -z "$(find "$drive_c/users" -name "CHAT  $1.lnk")" ] || fail "a shortcut of $1 stays"
+    check_entry "$1" none
+}
+
+# The uninstallers that removed themselves, moved to the temporary folder: each is the
+# program, and they are removed.
+moved_uninstallers() {
+    find "$drive_c/users" -path '*/Temp/chat-uninstall-*.exe'
+}
+clear_moved_uninstallers() {
+    local moved
+    while read -r moved; do
+        [ -n "$moved" ] || continue
+        cmp -s "$moved" "$bin/setup-stub.exe" || fail "$moved is not the stub"
+        rm -f "$moved"
+    done <<<"$(moved_uninstallers)"
+}
+
+# The log file $1 with its stamps checked and taken off, plain line ends.
+log_lines() {
+    local stamp='^[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] : '
+    local unstamped
+    unstamped=$(tr -d '\r' <"$1" | grep -cv "$stamp")
+    [ "$unstamped" = 0 ] || fail "lines without a stamp in $1: $(tr -d '\r' <"$1")"
+    tr -d '\r' <"$1" | sed "s#$stamp##"
 }
 
 # A client running from the installation of $1 (the sample client in place of chat.exe,
@@ -332,14 +406,186 @@ unattended)
     # A stubborn client: outcome 8 after the wait, and no window shows meanwhile.
     start_client t_un --ignore-close
     start_setup /nick=t_un
-    while kill -0 "$setup_pid" 2>/dev/null; do
-        shown=$(xdotool search --onlyvisible --name '^(Quelmora|setup)' 2>/dev/null)
-        [ -z "$shown" ] || fail "a window showed: $(xdotool getwindowname "$shown")"
-        sleep 0.05
-    done
+    expect_no_window
     expect_exit 8
     probe end-client "$client_pid" >/dev/null
     remove t_un
+    ;;
+uninstall)
+    # The installation's uninstaller, the program without its client, removes
+    # everything, itself and the directory included; the entry it was started from
+    # reads back as installed.
+    clear_moved_uninstallers
+    rm -rf "$drive_c/chat.t-un"  # with what an earlier run kept in it
+    remove t-un
+    before=$(leftovers)
+    start_setup /nick=t-un
+    expect_exit 0
+    dir=$drive_c/chat.t-un
+    cmp -s "$dir/uninstall.exe" "$bin/setup-stub.exe" || fail "the uninstaller is not the stub"
+    kib=$((($(stat -c %s "$dir/chat.exe") + $(stat -c %s "$dir/uninstall.exe") + 41 + 12 + 1023) / 1024))
+    command='"C:\chat.t-un\uninstall.exe" /uninstall=t-un'
+    expect_eq "$(probe entry t-un)" "DisplayIcon=\"C:\\chat.t-un\\chat.exe\"
+DisplayName=\"Quelmora Chat (t-un)\"
+DisplayVersion=\"1.0.0.0\"
+EstimatedSize=$kib
+InstallLocation=\"C:\\chat.t-un\"
+NoModify=1
+NoRepair=1
+QuietUninstallString=\"$command\"
+UninstallString=\"$command\"" "the entry"
+    # Wine's own uninstall program lists the entry and starts its command line, as the
+    # Windows app list does.
+    listed=$(wine_run uninstaller --list </dev/null | tr -d '\r' | grep -F 'QuelmoraChat.t-un|')
+    expect_eq "$listed" "QuelmoraChat.t-un|||Quelmora Chat (t-un)" "the app list"
+    wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null ||
+        fail "the app list cannot start the uninstaller"
+    deadline=$(($(date +%s) + drive_bound))
+    while [ -e "$dir" ] && [ "$(date +%s)" -le $deadline ]; do sleep 0.05; done
+    check_uninstalled t-un
+    expect_eq "$(leftovers)" "$before" "what the uninstallation left"
+    # It waits in the temporary folder for the next restart or the next run.
+    moved=$(moved_uninstallers)
+    [ "$(wc -l <<<"$moved")" = 1 ] && cmp -s "$moved" "$bin/setup-stub.exe" ||
+        fail "moved uninstallers: $moved"
+    expect_refused /uninstall=t-never 20
+    [ -z "$(moved_uninstallers)" ] || fail "the next run left $(moved_uninstallers)"
+
+    # A changed chat.ini and a file the client made stay, and so does the directory.
+    start_setup /nick=t-un
+    expect_exit 0
+    printf '[settings]\r\nsound=0\r\n' >"$dir/chat.ini"
+    echo "log of the client" >"$dir/client.log"
+    start_setup /UNINSTALL=t-un
+    expect_exit 0
+    expect_eq "$(ls -A "$dir" | tr '\n' ' ')" "chat.ini client.log " "what stays in chat.t-un"
+    [ -z "$(find "$drive_c/users" -name 'CHAT  t-un.lnk')" ] || fail "a shortcut stays"
+    check_entry t-un none
+    rm -rf "$dir"
+
+    # Nothing installed, and names that no nickname can be: nothing changes.
+    expect_refused /uninstall= 6
+    for bad in '..\chat.t-un' a.b 'C:\x' abcdefghi '\'; do
+        expect_refused "/uninstall=$bad" 7
+    done
+    expect_refused /nick=t-un /uninstall=t-un 2
+    # An option named without "=" is a script's mistake, whichever option it is.
+    expect_refused /uninstall t-un 2
+    expect_refused /nick=t-un /lang de 2
+    ;;
+uninstall-clients)
+    # A running client is asked to close and everything goes; one that stays keeps
+    # chat.exe: status 21 after the wait, and nothing is removed.
+    start_client t-uc
+    start_program 'C:\chat.t-uc\uninstall.exe' /uninstall=t-uc
+    expect_exit 0
+    check_uninstalled t-uc
+    [ -z "$(visible_client t-uc)" ] || fail "the running client was not closed"
+    clear_moved_uninstallers
+    start_client t-uc --ignore-close
+    start_program 'C:\chat.t-uc\uninstall.exe' /uninstall=t-uc
+    expect_no_window
+    expect_exit 21
+    dir=$drive_c/chat.t-uc
+    for file in chat.exe chat.ini first uninstall.exe; do
+        [ -e "$dir/$file" ] || fail "$file was removed"
+    done
+    probe links t-uc >/dev/null || fail "a shortcut was removed"
+    check_entry t-uc
+    [ -z "$(moved_uninstallers)" ] || fail "the uninstaller moved away"
+    probe end-client "$client_pid" >/dev/null
+    remove t-uc
+    ;;
+lang)
+    # /lang= in place of the user's language, for the dialog, its messages and the
+    # first-run file, and the same without the window; another value is ignored.
+    for code in fr en de es; do
+        user=it_IT.UTF-8  # English
+        [ $code = en ] && user=de_DE.UTF-8
+        language_of $code
+        drive_locale=$(locale_of $code)  # the probe reads the screen in this language
+        nick=tl-$code
+        remove $nick
+        drive_locale=$user start_setup /nick=$nick /LANG=$code
+        expect_exit 0
+        check_installed $nick "$language"
+        remove $nick
+        drive_locale=$user open_dialog /lang=$code
+        enter_nickname $nick enter
+        press_on_box Return success $nick
+        expect_exit 0
+        check_installed $nick "$language"
+        remove $nick
+    done
+    drive_locale=de_DE.UTF-8
+    remove tl-it
+    start_setup /nick=tl-it /lang=it
+    expect_exit 0
+    check_installed tl-it 2
+    remove tl-it
+    ;;
+log)
+    # /log=PATH: what a success, a failure and an uninstallation did, each line stamped
+    # with the date and the time, the runs one after another in the file.
+    log=$drive_c/t-log.log
+    rm -f "$log"
+    remove t-log
+    start_setup /nick=t-log '/log=C:\t-log.log'
+    expect_exit 0
+    links=$(probe links t-log) || fail "$links"
+    desktop=$(sed -n 1p <<<"$links" | cut -f2)
+    programs=$(sed -n 2p <<<"$links" | cut -f2)
+    d='C:\chat.t-log'
+    key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuelmoraChat.t-log'
+    success="info: setup : language fr
+info: install : wrote $d\\chat.ini
+info: install : wrote $d\\first
+info: install : wrote $d\\chat.exe
+info: install : made shortcut $desktop
+info: install : made shortcut $programs
+info: install : wrote $d\\uninstall.exe
+info: applist : registered $key
+info: setup : installation for t-log ends with outcome 14
+info: setup : exit status 0"
+    expect_eq "$(log_lines "$log")" "$success" "the log of a success"
+    cp "$bin/sample_client.exe" "$drive_c/chat.t-log/chat.exe" || fail "cannot copy the client"
+    answer=$(probe start-client t-log --ignore-close) || fail "$answer"
+    clients+=("${answer#client }")
+    start_setup /nick=t-log /lang=de '/log=C:\t-log.log'
+    expect_exit 8
+    failure="info: setup : language de
+info: install : kept $d\\chat.ini
+info: install : kept $d\\first
+found CHAT window : close it
+error: install : cannot replace $d\\chat.exe
+info: setup : installation for t-log ends with outcome 8
+info: setup : exit status 8"
+    expect_eq "$(log_lines "$log")" "$success
+$failure" "the log of a success and a failure"
+    probe end-client "${answer#client }" >/dev/null
+    clear_moved_uninstallers
+    start_program 'C:\chat.t-log\uninstall.exe' /uninstall=t-log '/log=C:\t-log.log'
+    expect_exit 0
+    check_uninstalled t-log
+    clear_moved_uninstallers
+    removal="info: setup : language fr
+info: uninstall : removed $d\\chat.exe
+info: uninstall : removed $d\\first
+info: uninstall : removed $d\\chat.ini
+info: uninstall : removed $desktop
+info: uninstall : removed $programs
+info: applist : removed $key
+info: uninstall : moved $d\\uninstall.exe to TEMP
+info: uninstall : removed $d
+info: setup : exit status 0"
+    expect_eq "$(log_lines "$log" | tail -n 10 | sed -E 's/ to .*\\chat-uninstall-[0-9]+\.exe$/ to TEMP/')" \
+        "$removal" "the log of the uninstallation"
+    rm -f "$log"
+    # A log that cannot be written changes nothing else.
+    start_setup /nick=t-log '/log=C:\no-such-folder\t-log.log'
+    expect_exit 0
+    check_installed t-log "$language"
+    remove t-log
     ;;
 stub)
     # The program without a client: a box that says so, or unattended nothing at all,

@@ -22,7 +22,9 @@
 //                                        It creates the file READY once it watches.
 //   setup_probe links NICKNAME           both shortcuts read back, one line each:
 //                                        FOLDER, LINK, TARGET and WORKING DIRECTORY, tab-separated
-//   setup_probe remove NICKNAME          removes an installation and its shortcuts
+//   setup_probe remove NICKNAME          removes an installation, its shortcuts and entry
+//   setup_probe entry NICKNAME           the values of the installation's entry in the list
+//                                        of installed apps, one "NAME=VALUE" a line, sorted
 //   setup_probe start-client NICKNAME [ARG...]
 //                                        starts the installed chat.exe with ARGs (see
 //                                        sample-client): "client PID"
@@ -39,10 +41,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "applist.h"
 #include "install_helpers.h"
 #include "itransl.h"
 #include "screen_check.h"
@@ -293,6 +297,38 @@ int uninstall(const std::string &nickname)
     return path_exists(install_directory(nickname)) ? 1 : 0;
 }
 
+int print_entry(const std::string &nickname)
+{
+    char name[APP_KEY_BUFFER];
+    app_entry_key(nickname.c_str(), name);
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        printf("no entry\n");
+        return 1;
+    }
+    std::map<std::string, std::string> values;
+    for (DWORD i = 0;; i++) {
+        char value_name[256];
+        BYTE data[1024];
+        DWORD name_length = sizeof value_name, length = sizeof data - 1, type = 0;
+        if (RegEnumValueA(key, i, value_name, &name_length, nullptr, &type, data, &length) !=
+            ERROR_SUCCESS)
+            break;
+        if (type == REG_SZ) {
+            data[length] = 0;
+            values[value_name] = "\"" + std::string((const char *)data) + "\"";
+        } else if (type == REG_DWORD && length == 4) {
+            values[value_name] = std::to_string(*(const DWORD *)data);
+        } else {
+            values[value_name] = "(type " + std::to_string(type) + ")";
+        }
+    }
+    RegCloseKey(key);
+    for (const auto &value : values)
+        printf("%s=%s\n", value.first.c_str(), value.second.c_str());
+    return 0;
+}
+
 // ---- Running clients ----
 
 int start_client(const std::string &nickname, int argc, char **argv)
@@ -435,6 +471,8 @@ int main(int argc, char **argv)
         status = print_links(arg);
     else if (command == "remove" && arg)
         status = uninstall(arg);
+    else if (command == "entry" && arg)
+        status = print_entry(arg);
     else if (command == "interrupt" && argc == 6)
         status = interrupt(argv[2], argv[3], atoll(argv[4]), argv[5]);
     else if (command == "start-client" && arg)

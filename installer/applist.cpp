@@ -1,0 +1,180 @@
+// The entry in the list of installed apps and the uninstaller it starts.
+#include "applist.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <windows.h>
+
+#include "atomic_file.h"
+#include "log.h"
+#include "own_image.h"
+#include "version.h"
+
+namespace {
+
+const char uninstall_root[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+enum {
+    PATH_BUFFER = MAX_PATH,
+    COMMAND_BUFFER = 2 * MAX_PATH,
+};
+
+// The files of an installation whose sizes the entry reports.
+const char *const installed_files[] = {"\\chat.exe", UNINSTALLER_FILE, "\\chat.ini", "\\first"};
+
+// The installation's size in KiB, rounded up: what the app list shows.
+DWORD installed_kib(const char *directory)
+{
+    unsigned long long bytes = 0;
+    for (const char *file : installed_files) {
+        char path[PATH_BUFFER];
+        snprintf(path, sizeof path, "%s%s", directory, file);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExA(path, GetFileExInfoStandard, &data))
+            bytes += ((unsigned long long)data.nFileSizeHigh << 32) | data.nFileSizeLow;
+    }
+    return (DWORD)((bytes + 1023) / 1024);
+}
+
+LONG set_text(HKEY key, const char *name, const char *text)
+{
+    return RegSetValueExA(key, name, 0, REG_SZ, (const BYTE *)text, (DWORD)strlen(text) + 1);
+}
+
+LONG set_number(HKEY key, const char *name, DWORD number)
+{
+    return RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
+}
+
+// Every value of the entry; the first failure's code, or ERROR_SUCCESS.
+LONG set_entry_values(HKEY key, const char *directory, const char *nickname)
+{
+    char name[64], icon[PATH_BUFFER], command[COMMAND_BUFFER];
+    snprintf(name, sizeof name, "Quelmora Chat (%s)", nickname);
+    snprintf(icon, sizeof icon, "%s\\chat.exe", directory);
+    // Quoted, so that a Windows drive path with blanks would still be one word.
+    snprintf(command, sizeof command, "\"%s%s\" /uninstall=%s", directory, UNINSTALLER_FILE,
+             nickname);
+    LONG results[] = {
+        set_text(key, "DisplayName", name),
+        set_text(key, "DisplayVersion", SETUP_VERSION_TEXT),
+        set_text(key, "DisplayIcon", icon),
+        set_text(key, "InstallLocation", directory),
+        set_text(key, "UninstallString", command),
+        set_text(key, "QuietUninstallString", command),
+        set_number(key, "NoModify", 1),
+        set_number(key, "NoRepair", 1),
+        set_number(key, "EstimatedSize", installed_kib(directory)),
+    };
+    for (LONG result : results) {
+        if (result != ERROR_SUCCESS)
+            return result;
+    }
+    return ERROR_SUCCESS;
+}
+
+// The file's volume and index, which tell whether two paths name one file.
+bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info)
+{
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = GetFileInformationByHandle(file, info) != 0;
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER])
+{
+    snprintf(key, APP_KEY_BUFFER, "%s\\QuelmoraChat.%s", uninstall_root, nickname);
+}
+
+bool same_file(const char *a, const char *b)
+{
+    BY_HANDLE_FILE_INFORMATION x, y;
+    return file_identity(a, &x) && file_identity(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+int write_uninstaller(const char *directory)
+{
+    char path[PATH_BUFFER];
+    snprintf(path, sizeof path, "%s%s", directory, UNINSTALLER_FILE);
+    // The program without the client it carries is all that an uninstaller needs.
+    uint8_t *stub = nullptr;
+    uint32_t length = 0;
+    int made = read_own_stub(&stub, &length);
+    if (made != CARRIER_OK) {
+        log_printf("error: install : cannot make %s (result %d)\n", path, made);
+        return -1;
+    }
+    // Written beside its final name and moved over the old uninstaller when complete,
+    // so that a failed write leaves the old one whole.
+    int written = write_whole_file(path, stub, length, PLACE_REPLACING);
+    free(stub);
+    if (written != FILE_DONE) {
+        log_printf("error: install : cannot write %s\n", path);
+        return -1;
+    }
+    log_printf("info: install : wrote %s\n", path);
+    return 0;
+}
+
+int register_app_entry(const char *directory, const char *nickname)
+{
+    char name[APP_KEY_BUFFER];
+    app_entry_key(nickname, name);
+    // A fresh key, so that no value of an earlier entry stays.
+    RegDeleteKeyA(HKEY_CURRENT_USER, name);
+    HKEY key;
+    LONG result = RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, nullptr, 0, KEY_SET_VALUE,
+                                  nullptr, &key, nullptr);
+    if (result == ERROR_SUCCESS) {
+        result = set_entry_values(key, directory, nickname);
+        RegCloseKey(key);
+    }
+    if (result != ERROR_SUCCESS) {
+        log_printf("error: applist : cannot register HKCU\\%s (error %ld)\n", name, result);
+        return -1;
+    }
+    log_printf("info: applist : registered HKCU\\%s\n", name);
+    return 0;
+}
+
+bool app_entry_exists(const char *nickname)
+{
+    char name[APP_KEY_BUFFER];
+    app_entry_key(nickname, name);
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+int remove_app_entry(const char *nickname)
+{
+    char name[APP_KEY_BUFFER];
+    app_entry_key(nickname, name);
+    LONG result = RegDeleteKeyA(HKEY_CURRENT_USER, name);
+    if (result == ERROR_SUCCESS) {
+        log_printf("info: applist : removed HKCU\\%s\n", name);
+        return 0;
+    }
+    if (result == ERROR_FILE_NOT_FOUND)
+        return 0;
+    log_printf("error: applist : cannot remove HKCU\\%s (error %ld)\n", name, result);
+    return -1;
+}
+
+void register_installation(const char *directory, const char *nickname)
+{
+    if (write_uninstaller(directory) == 0)
+        register_app_entry(directory, nickname);
+}

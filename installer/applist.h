@@ -1,0 +1,38 @@
+// The installation's entry in Windows' list of installed apps, and the uninstaller that
+// the entry starts.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+enum {
+    APP_KEY_BUFFER = 128,  // room for the entry's registry key path
+};
+
+// The uninstaller's name inside the installation directory.
+#define UNINSTALLER_FILE "\\uninstall.exe"
+
+// The registry key of nickname's entry under HKEY_CURRENT_USER, in APP_KEY_BUFFER bytes.
+void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER]);
+
+// Writes the uninstaller into directory, replacing an older one: the running program
+// without the client it carries. Returns 0, or -1 after logging the failure.
+int write_uninstaller(const char *directory);
+
+// Registers the installation in directory for the current user: its name, version, icon,
+// place, size and the command lines that remove it. An existing entry is replaced.
+// Returns 0, or -1 after logging the failure.
+int register_app_entry(const char *directory, const char *nickname);
+
+// Whether nickname has an entry.
+bool app_entry_exists(const char *nickname);
+
+// Removes nickname's entry. Returns 0 when it is gone (or was never there), else -1.
+int remove_app_entry(const char *nickname);
+
+// After a successful installation: the uninstaller, then the entry that starts it. A
+// failure is logged and does not undo the installation.
+void register_installation(const char *directory, const char *nickname);
+
+// Whether the two paths name the same existing file (links and short names included).
+bool same_file(const char *a, const char *b);

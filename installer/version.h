@@ -1,0 +1,6 @@
+// The setup program's version, for its version information and its entry in the list of
+// installed apps.
+#pragma once
+
+#define SETUP_VERSION 1,0,0,0
+#define SETUP_VERSION_TEXT "1.0.0.0"
