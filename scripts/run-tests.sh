@@ -12,9 +12,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 # Under Wine, a test's process very rarely crashes while it exits, after its test has
 # passed (seen once in about two thousand test runs: the wine loader itself ended with a
-# segmentation fault). A failed Windows test runs once more; one that fails again fails
-# the run, and ctest's output shows every try.
-declare -A extra_args=([win32]="--repeat until-pass:2")
+# segmentation fault; on a heavily loaded machine once twice in a row for the same test,
+# List.TypedLettersSearchTheSortedLines, whose test had passed both times). A failed
+# Windows test runs up to twice more; one that fails three times fails the run, and
+# ctest's output shows every try.
+declare -A extra_args=([win32]="--repeat until-pass:3")
 # The fuzz tree configures every test of the project but builds only the fuzz targets;
 # their tests carry the label fuzz.
 extra_args[fuzz]="-L fuzz"
