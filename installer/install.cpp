@@ -26,6 +26,12 @@ enum {
     RETRY_SECONDS = 3,
 };
 
+// The client's partial file and chat.exe's path, for one try of client_file_ready.
+struct client_file {
+    partial_file *file;
+    const char *path;
+};
+
 // Writes a starter file unless it exists. It takes its name only once complete and
 // only where no file has appeared meanwhile, so a failed write leaves no file that
 // would keep the next run from writing it. The installation goes on either way, and
@@ -49,9 +55,10 @@ void put_le32(uint8_t *out, int32_t value)
 }
 
 // Whether chat.exe is free to be replaced, and its partial file could be created.
-bool client_file_ready(partial_file *f, const char *path)
+bool client_file_ready(void *user)
 {
-    return file_replaceable(path) && partial_create(f, path) == FILE_DONE;
+    client_file *c = (client_file *)user;
+    return file_replaceable(c->path) && partial_create(c->file, c->path) == FILE_DONE;
 }
 
 // Starts the client's partial file. When a running client holds chat.exe (or the file
@@ -59,11 +66,8 @@ bool client_file_ready(partial_file *f, const char *path)
 // the second try fails too.
 bool start_client_file(partial_file *f, const char *path)
 {
-    if (client_file_ready(f, path))
-        return true;
-    close_running_client();
-    sleep_seconds(RETRY_SECONDS);
-    return client_file_ready(f, path);
+    client_file c = {f, path};
+    return retry_after_closing_clients(client_file_ready, &c);
 }
 
 // Unpacks the carried image and writes it to the partial file. Returns 0 or the
@@ -244,6 +248,15 @@ BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM)
     log_printf("found CHAT window : close it\n");
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     return TRUE;
+}
+
+bool retry_after_closing_clients(bool (*attempt)(void *user), void *user)
+{
+    if (attempt(user))
+        return true;
+    close_running_client();
+    sleep_seconds(RETRY_SECONDS);
+    return attempt(user);
 }
 
 void close_running_client(void)

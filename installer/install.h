@@ -64,3 +64,8 @@ char *windows_directory(char *buffer, UINT capacity);
 // holds "CHAT ", except the program's own window.
 void close_running_client(void);
 BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM unused);
+
+// Runs attempt(user); when it fails (a running client holds chat.exe), asks the clients
+// to close, waits 3 seconds and runs it once more. Returns the last attempt's answer.
+// The installation and the uninstallation give a running client the same chance.
+bool retry_after_closing_clients(bool (*attempt)(void *user), void *user);

@@ -15,7 +15,6 @@ namespace {
 
 enum {
     PATH_BUFFER = MAX_PATH,
-    RETRY_SECONDS = 3,
 };
 
 // The paths of one installation; a shortcut's path is empty when its folder is unknown.
@@ -63,11 +62,10 @@ bool delete_if_present(const char *path)
     return true;
 }
 
-// The same, logging a file that stays.
-bool remove_file(const char *path)
+// After delete_if_present failed: true when path went meanwhile, else logs that it
+// stays and answers false.
+bool gone_or_kept(const char *path)
 {
-    if (delete_if_present(path))
-        return true;
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return true;
@@ -75,15 +73,22 @@ bool remove_file(const char *path)
     return false;
 }
 
+// Deletes path if it is there, logging a file that stays.
+bool remove_file(const char *path)
+{
+    return delete_if_present(path) || gone_or_kept(path);
+}
+
+bool delete_client(void *path)
+{
+    return delete_if_present((const char *)path);
+}
+
 // Removes chat.exe; when a running client holds it, asks the clients to close, waits and
 // tries once more, as the installation does.
 bool remove_client_file(const char *path)
 {
-    if (delete_if_present(path))
-        return true;
-    close_running_client();
-    sleep_seconds(RETRY_SECONDS);
-    return remove_file(path);
+    return retry_after_closing_clients(delete_client, (void *)path) || gone_or_kept(path);
 }
 
 // Whether the file holds exactly the starter configuration: a changed one holds the
