@@ -14,10 +14,10 @@ enum {
     HISTORY = 32768,         // the window kept in front of a region
     REACH = 32767,           // a match source lies at most this far back (see WINDOW)
     WINDOW = 32768,          // tree nodes by (position + shift) modulo 32,768
-    REGION = 131072,         // positions whose matches are found before they are parsed
-    CHUNK = 2048,            // the grain of block boundaries within a region
+    REGION = 262144,         // positions whose matches are found before they are parsed
+    CHUNK = 1024,            // the grain of block boundaries within a region
     MAX_CHUNKS = REGION / CHUNK,
-    MAX_BLOCK_CHUNKS = 31,   // a block stays below 65,536 bytes, the stored block limit
+    MAX_BLOCK_CHUNKS = 65535 / CHUNK,  // a block fits a stored block (65,535 bytes)
     MAX_BLOCK = MAX_BLOCK_CHUNKS * CHUNK,
     // The buffer: the window, the region and, behind it, the bytes that its last
     // matches may cover.
@@ -25,15 +25,14 @@ enum {
     BUFFER_TAIL = 8,         // word reads of common_length past the fill mark
     HASH_BITS = 16,
     HASH_SIZE = 1 << HASH_BITS,
-    MAX_DEPTH = 128,         // tree nodes compared from one position
-    NICE_LENGTH = 258,       // a match this long ends the search...
-    SKIP_LENGTH = 128,       // ...and one this long is taken without searching inside it
+    MAX_DEPTH = 64,          // tree nodes compared from one position
+    NICE_LENGTH = MAX_MATCH, // a match this long ends the search, and is taken whole
     SKIP_DEPTH = 16,         // tree nodes compared when a position is only entered
     MATCHES_PER_POSITION = MAX_MATCH - MIN_MATCH + 1,  // lengths strictly increase
     CACHE_SIZE = REGION * 6,
     MAX_PASSES = 4,          // parses of one block with its own costs, at most
     NO_POSITION = -1,
-    UNSEEN_COST = 13,        // bits assumed for a symbol the codes do not have
+    UNSEEN_COST = 11,        // bits assumed for a symbol the codes do not have
     INFINITE_COST = 0x7fffffff,
 };
 
@@ -52,7 +51,7 @@ struct Costs {
     uint32_t distance[PACK_SYMBOLS_B];
 };
 
-// The working storage of one call, on the heap (about 5 MiB).
+// The working storage of one call, on the heap (about 9 MiB).
 //
 // The trees: every 3-byte hash has a binary tree of the positions entered with it, the
 // most recent at the root, ordered by the bytes that follow them; child[2 * slot(p)] is
@@ -79,6 +78,7 @@ struct BestState {
     uint16_t distance[REGION + 1];
     Costs costs;
     BlockStats chunk_stats[MAX_CHUNKS];
+    BlockStats block_stats[MAX_CHUNKS];
     int32_t block_end[MAX_CHUNKS];  // in chunks
     LzRecord records[MAX_BLOCK];
     LzRecord kept[MAX_BLOCK];
@@ -149,7 +149,7 @@ int32_t find_matches(BestState *s, int32_t p, int32_t limit, int32_t depth, Matc
 
 // Finds the matches of the positions from start on, up to end or until the cache could
 // be too short for the next one; returns where it stopped. Inside a match of
-// SKIP_LENGTH or more, positions are only entered: their own matches would be the same
+// NICE_LENGTH or more, positions are only entered: their own matches would be the same
 // one shifted, and the path takes the long one anyway.
 int32_t find_region_matches(BestState *s, int32_t start, int32_t end)
 {
@@ -166,7 +166,7 @@ int32_t find_region_matches(BestState *s, int32_t start, int32_t end)
             continue;
         }
         int32_t n = find_matches(s, p, limit, MAX_DEPTH, &s->cache[used]);
-        if (n > 0 && s->cache[used + n - 1].length >= SKIP_LENGTH)
+        if (n > 0 && s->cache[used + n - 1].length >= NICE_LENGTH)
             skip_until = p + s->cache[used + n - 1].length;
         used += n;
     }
@@ -187,9 +187,11 @@ void costs_from_stats(Costs *c, const BlockStats *stats)
         distances[i].freq = stats->distance_freq[i];
     build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
     build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
-    uint32_t bits[PACK_SYMBOLS_A];
+    uint32_t bits[PACK_SYMBOLS_A], dbits[PACK_SYMBOLS_B];
     for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        bits[i] = literals[i].freq > 0 ? (uint32_t)literals[i].len : (uint32_t)UNSEEN_COST;
+        bits[i] = (literals[i].freq > 0 ? (uint32_t)literals[i].len : (uint32_t)UNSEEN_COST);
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        dbits[i] = (distances[i].freq > 0 ? (uint32_t)distances[i].len : (uint32_t)UNSEEN_COST);
     for (int32_t i = 0; i < 256; i++)
         c->literal[i] = bits[i];
     for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
@@ -197,8 +199,7 @@ void costs_from_stats(Costs *c, const BlockStats *stats)
         c->length[l] = bits[sym] + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
     }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        c->distance[i] = (distances[i].freq > 0 ? (uint32_t)distances[i].len : (uint32_t)UNSEEN_COST) +
-                         DISTANCE_EXTRA[i];
+        c->distance[i] = dbits[i] + DISTANCE_EXTRA[i];
 }
 
 // The first region's costs, before any codes: bytes at 8 bits, short lengths cheaper
@@ -209,10 +210,10 @@ void initial_costs(Costs *c)
         c->literal[i] = 8;
     for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
         int32_t sym = length_symbol(l);
-        c->length[l] = (sym < 265 ? 6 : 8) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
+        c->length[l] = ((sym < 265 ? 6 : 8) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL]);
     }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        c->distance[i] = 5 + DISTANCE_EXTRA[i];
+        c->distance[i] = (5 + DISTANCE_EXTRA[i]);
 }
 
 // The cheapest path through the region's positions from + 0 to from + n (offsets from
@@ -312,42 +313,48 @@ void add_stats(BlockStats *into, const BlockStats *from)
     into->literal_freq[END_OF_BLOCK] = 1;
 }
 
-// Bits of the chunks first to last - 1 as one block, or INFINITE_COST when that is
-// too long for one.
-int32_t span_bits(const BestState *s, int32_t first, int32_t last, int32_t n)
+// Bits of blocks k and k + 1 (of chunks start[k] to start[k + 2] - 1) as one block,
+// or INFINITE_COST when that would be too long for one.
+int32_t union_bits(const BestState *s, int32_t k, const int32_t *start, int32_t n)
 {
-    if (last - first > MAX_BLOCK_CHUNKS)
+    if (start[k + 2] - start[k] > MAX_BLOCK_CHUNKS)
         return INFINITE_COST;
-    BlockStats sum;
-    clear_stats(&sum);
-    for (int32_t c = first; c < last; c++)
-        add_stats(&sum, &s->chunk_stats[c]);
-    int32_t end = last * CHUNK < n ? last * CHUNK : n;
-    return block_bits(&sum, end - first * CHUNK);
+    BlockStats sum = s->block_stats[k];
+    add_stats(&sum, &s->block_stats[k + 1]);
+    int32_t end = start[k + 2] * CHUNK < n ? start[k + 2] * CHUNK : n;
+    return block_bits(&sum, end - start[k] * CHUNK);
 }
 
-// Cuts the region's n positions into blocks of whole chunks by the path through all of
-// them: each chunk starts as a block, and the two neighbours whose union saves the
-// most bits are merged while any union saves bits. Returns the number of blocks; the
-// ends are in block_end[], in chunks.
-int32_t cut_blocks(BestState *s, int32_t region_start, int32_t n)
+// Counts the path from offset 0 to n of the region into the statistics of the chunks
+// where its steps start.
+void count_chunks(BestState *s, int32_t region_start, int32_t n)
 {
     const uint8_t *b = s->buffer + region_start;
-    int32_t chunks = (n + CHUNK - 1) / CHUNK;
-    for (int32_t c = 0; c < chunks; c++)
+    for (int32_t c = 0; c * CHUNK < n; c++)
         clear_stats(&s->chunk_stats[c]);
     for (int32_t i = 0; i < n; i += s->length[i])
         count_step(&s->chunk_stats[i / CHUNK], b + i, s->length[i], s->distance[i]);
+}
+
+// Cuts the region's n positions into blocks of whole chunks by the chunks' statistics:
+// each chunk starts as a block, and the two neighbours whose union saves the most bits
+// are merged while any union saves bits. Returns the number of blocks; their ends are
+// in block_end[] (in chunks), their statistics in block_stats[].
+int32_t cut_blocks(BestState *s, int32_t n)
+{
+    int32_t chunks = (n + CHUNK - 1) / CHUNK;
     int32_t start[MAX_CHUNKS + 1], bits[MAX_CHUNKS], gain[MAX_CHUNKS];
     int32_t count = chunks;
     for (int32_t c = 0; c < chunks; c++) {
         start[c] = c;
-        bits[c] = span_bits(s, c, c + 1, n);
+        s->block_stats[c] = s->chunk_stats[c];
+        int32_t end = (c + 1) * CHUNK < n ? (c + 1) * CHUNK : n;
+        bits[c] = block_bits(&s->block_stats[c], end - c * CHUNK);
     }
     start[chunks] = chunks;
     // gain[k]: what merging blocks k and k + 1 saves.
     for (int32_t k = 0; k + 1 < count; k++)
-        gain[k] = bits[k] + bits[k + 1] - span_bits(s, start[k], start[k + 2], n);
+        gain[k] = bits[k] + bits[k + 1] - union_bits(s, k, start, n);
     for (;;) {
         int32_t at = -1;
         for (int32_t k = 0; k + 1 < count; k++)
@@ -356,17 +363,19 @@ int32_t cut_blocks(BestState *s, int32_t region_start, int32_t n)
         if (at < 0)
             break;
         bits[at] = bits[at] + bits[at + 1] - gain[at];
+        add_stats(&s->block_stats[at], &s->block_stats[at + 1]);
         for (int32_t k = at + 1; k + 1 < count; k++) {
             start[k] = start[k + 1];
             bits[k] = bits[k + 1];
             gain[k] = gain[k + 1];
+            s->block_stats[k] = s->block_stats[k + 1];
         }
         count--;
         start[count] = chunks;
         if (at > 0)
-            gain[at - 1] = bits[at - 1] + bits[at] - span_bits(s, start[at - 1], start[at + 1], n);
+            gain[at - 1] = bits[at - 1] + bits[at] - union_bits(s, at - 1, start, n);
         if (at + 1 < count)
-            gain[at] = bits[at] + bits[at + 1] - span_bits(s, start[at], start[at + 2], n);
+            gain[at] = bits[at] + bits[at + 1] - union_bits(s, at, start, n);
     }
     for (int32_t k = 0; k < count; k++)
         s->block_end[k] = start[k + 1];
@@ -398,7 +407,8 @@ int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
 }
 
 // Finds, parses and packs the blocks of one region from start on; sets *end where it
-// stopped, and *final when its last block was the stream's.
+// stopped, and *final when its last block was the stream's. The blocks are cut by the
+// path through the whole region, under the costs that the blocks before left.
 int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
 {
     // Positions whose matches could run past the bytes read wait for the next region.
@@ -408,22 +418,20 @@ int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
     *end = find_region_matches(s, start, limit);
     *final = s->end_of_input && *end == s->fill;
     int32_t n = *end - start;
+    if (n == 0) {
+        clear_stats(&s->stats);
+        if (put_bits(&s->writer, *final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
+            return CODEC_ERR_WRITE;
+        return pack_block(s->kept, 0, &s->stats, s->buffer + start, 0, &s->writer);
+    }
     cheapest_path(s, start, 0, n);
-    int32_t blocks = n > 0 ? cut_blocks(s, start, n) : 1;
-    if (n == 0)
-        s->block_end[0] = 0;
+    count_chunks(s, start, n);
+    int32_t blocks = cut_blocks(s, n);
     int32_t from = 0;
     for (int32_t k = 0; k < blocks; k++) {
         int32_t to = s->block_end[k] * CHUNK < n ? s->block_end[k] * CHUNK : n;
-        if (n > 0) {
-            // The first parse of the block with the codes that the path through the
-            // region gives it.
-            BlockStats merged;
-            clear_stats(&merged);
-            for (int32_t c = k > 0 ? s->block_end[k - 1] : 0; c < s->block_end[k]; c++)
-                add_stats(&merged, &s->chunk_stats[c]);
-            costs_from_stats(&s->costs, &merged);
-        }
+        // The first parse of the block with the codes that the cut gave it.
+        costs_from_stats(&s->costs, &s->block_stats[k]);
         int32_t count = parse_block(s, start, from, to - from);
         bool last = *final && k == blocks - 1;
         if (put_bits(&s->writer, last ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
