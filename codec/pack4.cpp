@@ -71,6 +71,7 @@ struct BestState {
     // cache[first[i]] to cache[first[i + 1] - 1], shortest first.
     Match cache[CACHE_SIZE + MATCHES_PER_POSITION];
     int32_t first[REGION + 1];
+    int32_t carried;  // positions at the start of the region whose matches are there
     // The cheapest path: cost[i] bits to reach the i-th position of what is parsed,
     // arriving by a literal (length 1) or a match of length and distance.
     uint32_t cost[REGION + 1];
@@ -147,15 +148,15 @@ int32_t find_matches(BestState *s, int32_t p, int32_t limit, int32_t depth, Matc
     return count;
 }
 
-// Finds the matches of the positions from start on, up to end or until the cache could
-// be too short for the next one; returns where it stopped. Inside a match of
+// Finds the matches of the positions from start on (after those carried over), up to
+// end or until the cache could be too short for the next one; returns where it stopped. Inside a match of
 // NICE_LENGTH or more, positions are only entered: their own matches would be the same
 // one shifted, and the path takes the long one anyway.
 int32_t find_region_matches(BestState *s, int32_t start, int32_t end)
 {
-    int32_t used = 0;
-    int32_t skip_until = start;
-    int32_t p = start;
+    int32_t p = start + s->carried;
+    int32_t used = s->first[s->carried];
+    int32_t skip_until = p;
     for (; p < end && used <= CACHE_SIZE; p++) {
         s->first[p - start] = used;
         int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
@@ -406,9 +407,22 @@ int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
     return kept_count;
 }
 
-// Finds, parses and packs the blocks of one region from start on; sets *end where it
-// stopped, and *final when its last block was the stream's. The blocks are cut by the
-// path through the whole region, under the costs that the blocks before left.
+// Keeps the matches of the region's positions from offset from to n for the next
+// region, which starts with them.
+void carry_over(BestState *s, int32_t from, int32_t n)
+{
+    int32_t base = s->first[from];
+    memmove(s->cache, s->cache + base, sizeof s->cache[0] * (size_t)(s->first[n] - base));
+    for (int32_t i = from; i <= n; i++)
+        s->first[i - from] = s->first[i] - base;
+    s->carried = n - from;
+}
+
+// Finds, parses and packs the blocks of one region from start on; sets *end where the
+// next region starts, and *final when the last block was the stream's. The blocks are
+// cut by the path through the whole region, under the costs that the blocks before
+// left. The last block of a region that does not end the stream is not packed: it
+// starts the next region, so that its end is cut by what follows it.
 int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
 {
     // Positions whose matches could run past the bytes read wait for the next region.
@@ -427,8 +441,14 @@ int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
     cheapest_path(s, start, 0, n);
     count_chunks(s, start, n);
     int32_t blocks = cut_blocks(s, n);
+    s->carried = 0;
     int32_t from = 0;
     for (int32_t k = 0; k < blocks; k++) {
+        if (!*final && k > 0 && k == blocks - 1) {
+            carry_over(s, from, n);
+            *end = start + from;
+            break;
+        }
         int32_t to = s->block_end[k] * CHUNK < n ? s->block_end[k] * CHUNK : n;
         // The first parse of the block with the codes that the cut gave it.
         costs_from_stats(&s->costs, &s->block_stats[k]);
@@ -509,6 +529,8 @@ int pack_stream_best(void *user, read_callback read, write_callback write)
     s->fill = HISTORY;
     s->shift = 0;
     s->end_of_input = false;
+    s->carried = 0;
+    s->first[0] = 0;
     s->read = read;
     s->user = user;
     initial_costs(&s->costs);
