@@ -36,8 +36,8 @@ enum {
     INFINITE_COST = 0x7fffffff,
 };
 
-// One match found for a position: the nearest source found for this length, any
-// shorter length taking the source of the next shorter match... or this one.
+// One match found for a position, at the nearest source that the walk met for its
+// length. The lengths above the one of the match before it take this source too.
 struct Match {
     uint16_t length;
     uint16_t distance;
@@ -51,7 +51,7 @@ struct Costs {
     uint32_t distance[PACK_SYMBOLS_B];
 };
 
-// The working storage of one call, on the heap (about 9 MiB).
+// The working storage of one call, on the heap (about 11 MiB).
 //
 // The trees: every 3-byte hash has a binary tree of the positions entered with it, the
 // most recent at the root, ordered by the bytes that follow them; child[2 * slot(p)] is
@@ -149,9 +149,9 @@ int32_t find_matches(BestState *s, int32_t p, int32_t limit, int32_t depth, Matc
 }
 
 // Finds the matches of the positions from start on (after those carried over), up to
-// end or until the cache could be too short for the next one; returns where it stopped. Inside a match of
-// NICE_LENGTH or more, positions are only entered: their own matches would be the same
-// one shifted, and the path takes the long one anyway.
+// end or until the cache could be too short for the next one; returns where it
+// stopped. Inside a match of NICE_LENGTH, positions are only entered: their own
+// matches would be the same one shifted, and the path takes the long one anyway.
 int32_t find_region_matches(BestState *s, int32_t start, int32_t end)
 {
     int32_t p = start + s->carried;
@@ -188,11 +188,9 @@ void costs_from_stats(Costs *c, const BlockStats *stats)
         distances[i].freq = stats->distance_freq[i];
     build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
     build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
-    uint32_t bits[PACK_SYMBOLS_A], dbits[PACK_SYMBOLS_B];
+    uint32_t bits[PACK_SYMBOLS_A];
     for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        bits[i] = (literals[i].freq > 0 ? (uint32_t)literals[i].len : (uint32_t)UNSEEN_COST);
-    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        dbits[i] = (distances[i].freq > 0 ? (uint32_t)distances[i].len : (uint32_t)UNSEEN_COST);
+        bits[i] = literals[i].freq > 0 ? (uint32_t)literals[i].len : (uint32_t)UNSEEN_COST;
     for (int32_t i = 0; i < 256; i++)
         c->literal[i] = bits[i];
     for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
@@ -200,7 +198,8 @@ void costs_from_stats(Costs *c, const BlockStats *stats)
         c->length[l] = bits[sym] + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
     }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        c->distance[i] = dbits[i] + DISTANCE_EXTRA[i];
+        c->distance[i] = (distances[i].freq > 0 ? (uint32_t)distances[i].len : (uint32_t)UNSEEN_COST) +
+                         DISTANCE_EXTRA[i];
 }
 
 // The first region's costs, before any codes: bytes at 8 bits, short lengths cheaper
@@ -211,7 +210,7 @@ void initial_costs(Costs *c)
         c->literal[i] = 8;
     for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
         int32_t sym = length_symbol(l);
-        c->length[l] = ((sym < 265 ? 6 : 8) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL]);
+        c->length[l] = (sym < 265 ? 6 : 8) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
     }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
         c->distance[i] = (5 + DISTANCE_EXTRA[i]);
