@@ -72,9 +72,10 @@ struct BestState {
     Match cache[CACHE_SIZE + MATCHES_PER_POSITION];
     int32_t first[REGION + 1];
     int32_t carried;  // positions at the start of the region whose matches are there
-    // The cheapest path: cost[i] bits to reach the i-th position of what is parsed,
-    // arriving by a literal (length 1) or a match of length and distance.
-    uint32_t cost[REGION + 1];
+    // The cheapest path: arrival[i] how the i-th position of what is parsed is best
+    // reached, by a literal (length 1) or a match; then the path's steps, each where
+    // it starts, in length[] and distance[].
+    uint64_t arrival[REGION + 1];
     uint16_t length[REGION + 1];
     uint16_t distance[REGION + 1];
     Costs costs;
@@ -216,6 +217,16 @@ void initial_costs(Costs *c)
         c->distance[i] = (5 + DISTANCE_EXTRA[i]);
 }
 
+// How a position is best reached, as one number: the bits to get there above, then
+// the step that arrives (length, inverted, and distance). The smaller of two is the
+// cheaper arrival, or of equal cost the longer step, which the path then prefers.
+inline uint64_t arrival_key(uint32_t bits, int32_t length, int32_t distance)
+{
+    return (uint64_t)bits << 32 | (uint32_t)(0xffff ^ length) << 16 | (uint32_t)distance;
+}
+
+inline uint16_t arrival_length(uint64_t key) { return (uint16_t)(0xffff ^ (key >> 16 & 0xffff)); }
+
 // The cheapest path through the region's positions from + 0 to from + n (offsets from
 // the region's start) under the costs, every length of every match tried, matches cut
 // at the end. Leaves the path in length[] and distance[], each step at the offset (from
@@ -224,17 +235,14 @@ void cheapest_path(BestState *s, int32_t region_start, int32_t from, int32_t n)
 {
     const uint8_t *b = s->buffer + region_start + from;
     const Costs *c = &s->costs;
-    uint32_t *cost = s->cost;
-    cost[0] = 0;
+    uint64_t *arrival = s->arrival;
+    arrival[0] = 0;
     for (int32_t i = 1; i <= n; i++)
-        cost[i] = INFINITE_COST;
+        arrival[i] = UINT64_MAX;
     for (int32_t i = 0; i < n; i++) {
-        const uint32_t here = cost[i];
-        uint32_t lit = here + c->literal[b[i]];
-        if (lit < cost[i + 1]) {
-            cost[i + 1] = lit;
-            s->length[i + 1] = 1;
-        }
+        const uint32_t here = (uint32_t)(arrival[i] >> 32);
+        uint64_t lit = arrival_key(here + c->literal[b[i]], 1, 0);
+        arrival[i + 1] = lit < arrival[i + 1] ? lit : arrival[i + 1];
         const Match *m = &s->cache[s->first[from + i]];
         const Match *last = &s->cache[s->first[from + i + 1]];
         const int32_t left = n - i;
@@ -242,13 +250,10 @@ void cheapest_path(BestState *s, int32_t region_start, int32_t from, int32_t n)
         for (; m < last && done < left; m++) {
             int32_t len = m->length < left ? m->length : left;
             uint32_t base = here + c->distance[distance_symbol(m->distance)];
+            uint64_t *to = arrival + i;
             for (int32_t l = done + 1; l <= len; l++) {
-                uint32_t total = base + c->length[l];
-                if (total < cost[i + l]) {
-                    cost[i + l] = total;
-                    s->length[i + l] = (uint16_t)l;
-                    s->distance[i + l] = m->distance;
-                }
+                uint64_t key = arrival_key(base + c->length[l], l, m->distance);
+                to[l] = key < to[l] ? key : to[l];
             }
             done = len;
         }
@@ -256,10 +261,10 @@ void cheapest_path(BestState *s, int32_t region_start, int32_t from, int32_t n)
     // Back from the end: each step's edge is turned round to lead forward from where it
     // starts, over the entry there once it has been read.
     int32_t at = n;
-    uint16_t len = s->length[at], dist = s->distance[at];
+    uint16_t len = arrival_length(arrival[at]), dist = (uint16_t)arrival[at];
     while (at > 0) {
         int32_t start = at - len;
-        uint16_t next_len = s->length[start], next_dist = s->distance[start];
+        uint16_t next_len = arrival_length(arrival[start]), next_dist = (uint16_t)arrival[start];
         s->length[start] = len;
         s->distance[start] = dist;
         at = start;
