@@ -1,7 +1,8 @@
 // The compressor's best mode: every match of each position found once by binary trees
 // of the window, a region of input parsed by the cheapest path through its positions,
 // cut into blocks where that pays, and each block parsed again with the bit costs of
-// its own codes until they stop improving; the blocks go out through pack_block.
+// its own codes until they stop improving, from two starting points; the blocks go out
+// through pack_block.
 #include <assert.h>
 #include <stdlib.h>
 #include <string.h>
@@ -387,28 +388,64 @@ int32_t cut_blocks(BestState *s, int32_t n)
     return count;
 }
 
-// Parses the region's positions from to from + n as one block, again and again with
-// the costs of the codes that the last parse gives, keeping the smallest; leaves its
-// records in kept[] and its statistics in stats. Returns the number of records.
-int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
+// The costs of the fixed codes.
+void fixed_costs(Costs *c)
+{
+    for (int32_t i = 0; i < 256; i++)
+        c->literal[i] = (uint32_t)fixed_literal_length(i);
+    for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
+        int32_t sym = length_symbol(l);
+        c->length[l] = (uint32_t)(fixed_literal_length(sym) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL]);
+    }
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        c->distance[i] = FIXED_DISTANCE_BITS + DISTANCE_EXTRA[i];
+}
+
+// The parse of a block kept so far: its records in kept[], its statistics in stats.
+struct KeptParse {
+    int32_t count;
+    int32_t bits;
+};
+
+// Parses the region's positions from to from + n as one block under the costs set,
+// then again with the costs of the codes that the last parse gave, while the parses
+// get smaller (while they are smaller than the kept one, when after_kept is set).
+// Every parse smaller than the kept one replaces it.
+void refine_parse(BestState *s, int32_t region_start, int32_t from, int32_t n, bool after_kept,
+                  KeptParse *kept)
 {
     const uint8_t *b = s->buffer + region_start + from;
-    int32_t kept_count = 0;
-    int32_t kept_bits = INFINITE_COST;
+    int32_t last_bits = INFINITE_COST;
     BlockStats stats;
     for (int32_t pass = 0; pass < MAX_PASSES; pass++) {
         cheapest_path(s, region_start, from, n);
         int32_t count = path_records(s, b, n, s->records, &stats);
         int32_t bits = block_bits(&stats, n);
-        if (bits >= kept_bits)
+        if (bits >= (after_kept ? kept->bits : last_bits))
             break;
-        kept_bits = bits;
-        kept_count = count;
-        memcpy(s->kept, s->records, sizeof s->records[0] * (size_t)count);
-        s->stats = stats;
+        last_bits = bits;
+        if (bits < kept->bits) {
+            kept->bits = bits;
+            kept->count = count;
+            memcpy(s->kept, s->records, sizeof s->records[0] * (size_t)count);
+            s->stats = stats;
+        }
         costs_from_stats(&s->costs, &stats);
     }
-    return kept_count;
+}
+
+// Parses a block of the region from the costs set (those that the cut gave it), and
+// once more from the costs of the fixed codes: a parse from other costs may settle on
+// other codes, smaller ones, on the way. Leaves the smallest parse in kept[] and stats
+// (returns the number of its records), and the costs of its codes for what follows.
+int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
+{
+    KeptParse kept = {0, INFINITE_COST};
+    refine_parse(s, region_start, from, n, false, &kept);
+    fixed_costs(&s->costs);
+    refine_parse(s, region_start, from, n, true, &kept);
+    costs_from_stats(&s->costs, &s->stats);
+    return kept.count;
 }
 
 // Keeps the matches of the region's positions from offset from to n for the next
