@@ -3,7 +3,6 @@
 // cut into blocks where that pays, and each block parsed again with the bit costs of
 // its own codes until they stop improving, from two starting points; the blocks go out
 // through pack_block.
-#include <assert.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -30,8 +29,8 @@ enum {
     NICE_LENGTH = MAX_MATCH, // a match this long ends the search, and is taken whole
     SKIP_DEPTH = 16,         // tree nodes compared when a position is only entered
     MATCHES_PER_POSITION = MAX_MATCH - MIN_MATCH + 1,  // lengths strictly increase
-    CACHE_SIZE = REGION * 6,
-    MAX_PASSES = 4,          // parses of one block with its own costs, at most
+    CACHE_SIZE = REGION * 6, // matches of a region, which ends early if they run out
+    MAX_PASSES = 4,          // parses of a block from one starting point, at most
     NO_POSITION = -1,
     UNSEEN_COST = 11,        // bits assumed for a symbol the codes do not have
     INFINITE_COST = 0x7fffffff,
@@ -100,8 +99,9 @@ inline int32_t hash3(const uint8_t *b)
 
 // Enters position p into its tree and lists its matches in out, shortest first, each
 // longer than the one before and from the nearest source the walk met for it; returns
-// their number. Walking down from the root, the nodes met are ever older and share ever
-// longer prefixes with p, so p becomes the new root: every node met goes into p's lower
+// their number. Walking down from the root, the nodes met are ever older, and each
+// shares with p at least the shorter of the prefixes that the nearest nodes met below
+// and above p share with it. p becomes the new root: every node met goes into p's lower
 // or upper subtree by how its bytes compare with p's, at the first byte after the
 // prefix they share. A node as long as the limit is replaced by p, which takes over its
 // subtrees. The walk compares at most depth nodes; the subtrees below where it stops
