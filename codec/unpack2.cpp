@@ -101,9 +101,10 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
         int32_t bits = get_bits(s, extra);
         if (bits < 0)
             return CODEC_ERR_READ;
-        if ((entry & ENTRY_SYMBOL_284) && bits == 31)
-            return CODEC_ERR_BAD_LENGTH;
         length += bits;
+        // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
+        if (length == MAX_MATCH)
+            return CODEC_ERR_BAD_LENGTH;
     }
     uint32_t d;
     int result = decode_symbol(&s->in, &s->distance_code, &d);
@@ -125,16 +126,31 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // Copies length bytes (3 to 258) from distance bytes back in a flat destination, where
 // the bytes past the run are not output yet: the copy may spill up to FLAT_SPILL bytes
 // past it, and nothing there needs to be kept. The source lies wholly behind the output.
-// Most matches are short: the first 40 bytes go in five word steps whatever the length,
-// so the loop after them, and its hard-to-predict end, is met only by long matches.
-enum { FLAT_SPILL = 40 };
+// Most matches are short: the first 40 or 48 bytes go in steps whatever the length, so
+// the loop after them, and its hard-to-predict end, is met only by long matches.
+enum { FLAT_SPILL = 48 };
+
+// 16 bytes from s to d, read whole before they are written.
+static inline void copy_16(uint8_t *d, const uint8_t *s)
+{
+    uint8_t w[16];
+    memcpy(w, s, 16);
+    memcpy(d, w, 16);
+}
 
 static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
                                                             int32_t length)
 {
     const uint8_t *s = d - distance;
     uint8_t *const end = d + length;
-    if (distance >= 8) {
+    if (BIT_WORD_BITS >= 64 && distance >= 16) {
+        // On 64-bit machines a 16-byte vector register moves twice a word at a time.
+        copy_16(d, s);
+        copy_16(d + 16, s + 16);
+        copy_16(d + 32, s + 32);
+        for (d += 48, s += 48; d < end; d += 16, s += 16)
+            copy_16(d, s);
+    } else if (distance >= 8) {
         // Each 8-byte step reads bytes that are final: written before the match, or by
         // an earlier step, at least 8 bytes behind.
         copy_bytes(d, s, 8);
@@ -232,29 +248,36 @@ static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32
     return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
 }
 
-// What a fast loop does with a non-literal entry e: 0 with the length of its match,
-// its bits (the code and its extra bits, 20 at most) dropped; LOOK_AGAIN when e was a
-// pointer to a second level and is now that level's entry; 1 at the end of the block;
-// or a negative result.
+// What a fast loop does with an entry e that is neither a literal nor a whole length:
+// 0 with the length of its match, its bits (the code and its extra bits, 20 at most)
+// dropped; LOOK_AGAIN when e was a pointer to a second level and is now that level's
+// entry; 1 at the end of the block; or a negative result.
 enum { LOOK_AGAIN = 2 };
 
-static inline int take_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
+static inline __attribute__((always_inline)) int take_other_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
 {
     uint32_t kind = *e & ENTRY_KIND;
-    if (kind != ENTRY_LENGTH) {
-        if (kind == ENTRY_SUB) {
-            *e = second_level(literals, f->bits, *e);
-            return LOOK_AGAIN;
-        }
-        // The end of the block, or bits that lead to an empty slot.
-        drop_flat(f, *e);
-        return kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+    if (kind == ENTRY_SUB) {
+        *e = second_level(literals, f->bits, *e);
+        return LOOK_AGAIN;
     }
     bit_word saved = f->bits;
     drop_flat(f, *e);
+    if (kind != ENTRY_LENGTH)
+        return kind == ENTRY_END ? 1 : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
+                                                                : CODEC_ERR_BAD_CODE;
     *length = value_of(*e, saved);
-    if ((*e & ENTRY_SYMBOL_284) && *length == MAX_MATCH)
-        return CODEC_ERR_BAD_LENGTH;  // 227 + 31
+    // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
+    return *length == MAX_MATCH ? CODEC_ERR_BAD_LENGTH : 0;
+}
+
+// A length whose entry holds it whole (most are) costs no more than a literal.
+static inline int take_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
+{
+    if (*e & ENTRY_NOT_WHOLE_LENGTH)
+        return take_other_length(f, literals, e, length);
+    *length = entry_value(*e);
+    drop_flat(f, *e);
     return 0;
 }
 
@@ -267,7 +290,7 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
         load_flat(f);
     // A distance entry is a value; any other kind is a second level or an empty slot.
     uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
-    if ((d & ENTRY_KIND) != ENTRY_VALUE) {
+    if (d & ENTRY_NOT_VALUE) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
         d = distances[entry_value(d) +
@@ -302,7 +325,7 @@ static inline int take_match(FlatBits *f, const uint32_t *literals, const uint32
 // judged in the same order as the one-symbol path below. The entry of the next symbol
 // is looked up as soon as its bits are known, before the current one's work is done,
 // and on 64-bit words a literal after a literal is decoded from the same word load.
-static int fast_symbols(UnpackState *s)
+int fast_symbols_ring(UnpackState *s)
 {
     BitReader *in = &s->in;
     ByteWriter *out = &s->out;
@@ -387,10 +410,10 @@ static int fast_symbols(UnpackState *s)
     return result;
 }
 
-// fast_symbols for a flat destination, where the whole output is the history: no ring
+// fast_symbols_ring for a flat destination, where the whole output is the history: no ring
 // to wrap, no history past the output to keep, and the output is a pointer that the
 // copies advance. The faults are judged in the same order.
-static int fast_symbols_flat(UnpackState *s)
+int fast_symbols_flat(UnpackState *s)
 {
     BitReader *in = &s->in;
     ByteWriter *out = &s->out;
@@ -474,7 +497,7 @@ int compressed_data(UnpackState *s)
 {
     ByteWriter *out = &s->out;
     for (;;) {
-        int result = out->flat ? fast_symbols_flat(s) : fast_symbols(s);
+        int result = out->fast_symbols(s);
         if (result != 0)
             return result < 0 ? result : 0;
         uint32_t e;
@@ -490,6 +513,8 @@ int compressed_data(UnpackState *s)
         }
         if (kind == ENTRY_END)
             return 0;
+        if (kind == ENTRY_BAD_LENGTH)
+            return CODEC_ERR_BAD_LENGTH;
         assert(kind == ENTRY_LENGTH);
         result = length_and_distance(s, e);
         if (result < 0)
