@@ -435,25 +435,34 @@ int fast_symbols_flat(UnpackState *s)
     uint32_t e = first_level(literals, f.bits);
     do {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
-        // at its start.
+        // at its start. Its bits are dropped, its byte stored and the next entry looked
+        // up before it is known to be a literal: any other entry drops the bits it
+        // stands for just the same (a second-level pointer is taken back below), and its
+        // byte lands where the output goes on, which the match or the end overwrites or
+        // leaves past the output. The work thus waits for no branch.
+        bit_word saved = f.bits;
+        drop_flat(&f, e);
+        *dst = (uint8_t)(e >> 16);
+        uint32_t after = first_level(literals, f.bits);
         if (is_literal(e)) {
-            drop_flat(&f, e);
-            *dst++ = (uint8_t)(e >> 16);
+            dst++;
+            e = after;
             if (BIT_WORD_BITS >= 64) {
-                e = first_level(literals, f.bits);
+                // 56 - 15 bits left: enough for the next code, and after a second
+                // literal for the one after it.
                 if (is_literal(e)) {
                     drop_flat(&f, e);
                     *dst++ = (uint8_t)(e >> 16);
                     e = first_level(literals, f.bits);
                 }
-            }
-            load_flat(&f);
-            if (BIT_WORD_BITS < 64) {
+                load_flat(&f);  // the bits under e stay as they are
+            } else {
                 // One literal per word load: a run of them in a loop of its own, which
                 // keeps its few values in registers.
                 // A word load only when fewer bits are left than the longest code
                 // needs: after most literals another one still fits. A length needs 20
                 // bits, so one more load when the run ends.
+                load_flat(&f);
                 e = first_level(literals, f.bits);
                 while (is_literal(e) && f.next <= next_last && dst <= dst_last) {
                     drop_flat(&f, e);
@@ -467,11 +476,31 @@ int fast_symbols_flat(UnpackState *s)
             continue;
         }
         int32_t length, distance;
-        int step = take_match(&f, literals, distances, &e, &length, &distance);
-        if (step == LOOK_AGAIN)
+        if (!(e & ENTRY_NOT_WHOLE_LENGTH)) {
+            length = entry_value(e);
+        } else if ((e & ENTRY_KIND) == ENTRY_SUB) {
+            // Its bits back, and the second level's entry in its place.
+            f.bits = saved;
+            f.count += e;
+            e = second_level(literals, f.bits, e);
             continue;
-        if (step != 0) {
-            result = step;
+        } else {
+            uint32_t kind = e & ENTRY_KIND;
+            if (kind != ENTRY_LENGTH) {
+                result = kind == ENTRY_END          ? 1
+                         : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
+                                                    : CODEC_ERR_BAD_CODE;
+                break;
+            }
+            length = value_of(e, saved);
+            // Only symbol 284 reaches the longest match with extra bits: value 31.
+            if (length == MAX_MATCH) {
+                result = CODEC_ERR_BAD_LENGTH;
+                break;
+            }
+        }
+        if (!take_distance(&f, distances, &distance)) {
+            result = CODEC_ERR_BAD_CODE;
             break;
         }
         if (distance > dst - start) {
