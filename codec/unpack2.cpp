@@ -248,37 +248,35 @@ static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32
     return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
 }
 
-// What a fast loop does with an entry e that is neither a literal nor a whole length:
-// 0 with the length of its match, its bits (the code and its extra bits, 20 at most)
-// dropped; LOOK_AGAIN when e was a pointer to a second level and is now that level's
-// entry; 1 at the end of the block; or a negative result.
+// What a fast loop does with an entry e that is no literal, once its bits are dropped
+// (saved holds the bits from before): 0 with the length of its match; LOOK_AGAIN when
+// e was a pointer to a second level, whose bits are back and whose entry is now e; 1 at
+// the end of the block; or a negative result. A whole length is the common case and
+// costs one test.
 enum { LOOK_AGAIN = 2 };
 
-static inline __attribute__((always_inline)) int take_other_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
+static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
+                                                                   const uint32_t *literals,
+                                                                   bit_word saved, uint32_t *e,
+                                                                   int32_t *length)
 {
+    if (!(*e & ENTRY_NOT_WHOLE_LENGTH)) {
+        *length = entry_value(*e);
+        return 0;
+    }
     uint32_t kind = *e & ENTRY_KIND;
     if (kind == ENTRY_SUB) {
+        f->bits = saved;
+        f->count += *e;
         *e = second_level(literals, f->bits, *e);
         return LOOK_AGAIN;
     }
-    bit_word saved = f->bits;
-    drop_flat(f, *e);
     if (kind != ENTRY_LENGTH)
         return kind == ENTRY_END ? 1 : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
                                                                 : CODEC_ERR_BAD_CODE;
     *length = value_of(*e, saved);
     // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
     return *length == MAX_MATCH ? CODEC_ERR_BAD_LENGTH : 0;
-}
-
-// A length whose entry holds it whole (most are) costs no more than a literal.
-static inline int take_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
-{
-    if (*e & ENTRY_NOT_WHOLE_LENGTH)
-        return take_other_length(f, literals, e, length);
-    *length = entry_value(*e);
-    drop_flat(f, *e);
-    return 0;
 }
 
 // The distance after a length, from the distance table: false for bits that lead to an
@@ -310,16 +308,6 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
     return true;
 }
 
-// take_length, then take_distance: the faults in stream order.
-static inline int take_match(FlatBits *f, const uint32_t *literals, const uint32_t *distances,
-                             uint32_t *e, int32_t *length, int32_t *distance)
-{
-    int step = take_length(f, literals, e, length);
-    if (step != 0)
-        return step;
-    return take_distance(f, distances, distance) ? 0 : CODEC_ERR_BAD_CODE;
-}
-
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
 // block, 0 when the conditions no longer hold, or a negative result, with the faults
 // judged in the same order as the one-symbol path below. The entry of the next symbol
@@ -347,14 +335,18 @@ int fast_symbols_ring(UnpackState *s)
     uint32_t e = first_level(literals, f.bits);
     while (f.next <= next_last && count <= last_count) {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
-        // at its start.
+        // at its start. Its bits are dropped and the next entry looked up before it is
+        // known to be a literal, as in fast_symbols_flat (but for the byte: the ring
+        // position holds history that a match may still read).
+        bit_word saved = f.bits;
+        drop_flat(&f, e);
+        uint32_t after = first_level(literals, f.bits);
         if (is_literal(e)) {
-            drop_flat(&f, e);
             buffer[count++] = (uint8_t)(e >> 16);
+            e = after;
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
                 // literal for the one after it.
-                e = first_level(literals, f.bits);
                 if (is_literal(e)) {
                     drop_flat(&f, e);
                     buffer[count++] = (uint8_t)(e >> 16);
@@ -368,9 +360,11 @@ int fast_symbols_ring(UnpackState *s)
             continue;
         }
         int32_t length, distance;
-        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
+        if (step == 0 && !take_distance(&f, distances, &distance))
+            step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
             break;
@@ -476,31 +470,13 @@ int fast_symbols_flat(UnpackState *s)
             continue;
         }
         int32_t length, distance;
-        if (!(e & ENTRY_NOT_WHOLE_LENGTH)) {
-            length = entry_value(e);
-        } else if ((e & ENTRY_KIND) == ENTRY_SUB) {
-            // Its bits back, and the second level's entry in its place.
-            f.bits = saved;
-            f.count += e;
-            e = second_level(literals, f.bits, e);
+        int step = length_after_drop(&f, literals, saved, &e, &length);
+        if (step == LOOK_AGAIN)
             continue;
-        } else {
-            uint32_t kind = e & ENTRY_KIND;
-            if (kind != ENTRY_LENGTH) {
-                result = kind == ENTRY_END          ? 1
-                         : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
-                                                    : CODEC_ERR_BAD_CODE;
-                break;
-            }
-            length = value_of(e, saved);
-            // Only symbol 284 reaches the longest match with extra bits: value 31.
-            if (length == MAX_MATCH) {
-                result = CODEC_ERR_BAD_LENGTH;
-                break;
-            }
-        }
-        if (!take_distance(&f, distances, &distance)) {
-            result = CODEC_ERR_BAD_CODE;
+        if (step == 0 && !take_distance(&f, distances, &distance))
+            step = CODEC_ERR_BAD_CODE;
+        if (step != 0) {
+            result = step;
             break;
         }
         if (distance > dst - start) {
