@@ -296,7 +296,9 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
         if ((d & ENTRY_KIND) == ENTRY_EMPTY)
             return false;
     }
-    if (BIT_WORD_BITS >= 64) {
+    // A 32-bit word holds at least 24 bits here, enough for all but the longest codes
+    // with the most extra bits.
+    if (BIT_WORD_BITS >= 64 || entry_bits(d) <= (int32_t)(f->count & (BIT_WORD_BITS - 1))) {
         bit_word saved = f->bits;
         drop_flat(f, d);
         *distance = value_of(d, saved);
