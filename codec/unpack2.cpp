@@ -126,31 +126,16 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // Copies length bytes (3 to 258) from distance bytes back in a flat destination, where
 // the bytes past the run are not output yet: the copy may spill up to FLAT_SPILL bytes
 // past it, and nothing there needs to be kept. The source lies wholly behind the output.
-// Most matches are short: the first 40 or 48 bytes go in steps whatever the length, so
-// the loop after them, and its hard-to-predict end, is met only by long matches.
-enum { FLAT_SPILL = 48 };
-
-// 16 bytes from s to d, read whole before they are written.
-static inline void copy_16(uint8_t *d, const uint8_t *s)
-{
-    uint8_t w[16];
-    memcpy(w, s, 16);
-    memcpy(d, w, 16);
-}
+// Most matches are short: the first 40 bytes go in five word steps whatever the length,
+// so the loop after them, and its hard-to-predict end, is met only by long matches.
+enum { FLAT_SPILL = 40 };
 
 static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
                                                             int32_t length)
 {
     const uint8_t *s = d - distance;
     uint8_t *const end = d + length;
-    if (BIT_WORD_BITS >= 64 && distance >= 16) {
-        // On 64-bit machines a 16-byte vector register moves twice a word at a time.
-        copy_16(d, s);
-        copy_16(d + 16, s + 16);
-        copy_16(d + 32, s + 32);
-        for (d += 48, s += 48; d < end; d += 16, s += 16)
-            copy_16(d, s);
-    } else if (distance >= 8) {
+    if (distance >= 8) {
         // Each 8-byte step reads bytes that are final: written before the match, or by
         // an earlier step, at least 8 bytes behind.
         copy_bytes(d, s, 8);
