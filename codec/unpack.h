@@ -97,7 +97,7 @@ static inline int32_t entry_value(uint32_t e) { return (int32_t)(e >> 16); }
 
 // Index bits of the first-level tables. Longer codes go on into second-level tables.
 enum {
-    LITERAL_TABLE_BITS = 10,
+    LITERAL_TABLE_BITS = 11,
     DISTANCE_TABLE_BITS = 8,
     LENGTH_CODE_TABLE_BITS = MAX_LENGTH_CODE_BITS,
 };
