@@ -266,13 +266,18 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
 
 // The distance after a length, from the distance table: false for bits that lead to an
 // empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
-// its extra bits (28 at most); on 32-bit ones a word load comes between.
+// its extra bits (28 at most), and the word load comes while the entry is on its way:
+// the 28 bits or more left after the distance then hold the next entry's bits, which the
+// next lookup can take without waiting for another load. On 32-bit words the load comes
+// first.
 static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t *distance)
 {
     if (BIT_WORD_BITS < 64)
         load_flat(f);
     // A distance entry is a value; any other kind is a second level or an empty slot.
     uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    if (BIT_WORD_BITS >= 64)
+        load_flat(f);  // the bits under d stay as they are
     if (d & ENTRY_NOT_VALUE) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
@@ -293,6 +298,18 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
         *distance = entry_value(d) + take_flat(f, entry_extra(d));
     }
     return true;
+}
+
+// The entry after a match, and a word load, so that the loop starts again with a full
+// word: on 64-bit words the lookup comes first (the bits are there, see take_distance)
+// and the load while the entry is on its way.
+static inline void next_entry_after_match(FlatBits *f, const uint32_t *literals, uint32_t *e)
+{
+    if (BIT_WORD_BITS < 64)
+        load_flat(f);
+    *e = first_level(literals, f->bits);
+    if (BIT_WORD_BITS >= 64)
+        load_flat(f);  // the bits under e stay as they are
 }
 
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
@@ -360,8 +377,7 @@ int fast_symbols_ring(UnpackState *s)
             result = CODEC_ERR_DISTANCE;
             break;
         }
-        load_flat(&f);
-        e = first_level(literals, f.bits);
+        next_entry_after_match(&f, literals, &e);
         if (count + length > CODEC_CHUNK) {
             out->count = count;
             result = copy_match(s, length, distance);
@@ -470,8 +486,7 @@ int fast_symbols_flat(UnpackState *s)
             result = CODEC_ERR_DISTANCE;
             break;
         }
-        load_flat(&f);
-        e = first_level(literals, f.bits);
+        next_entry_after_match(&f, literals, &e);
         copy_ahead(dst, distance, length);
         dst += length;
     } while (f.next <= next_last && dst <= dst_last);
