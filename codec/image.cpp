@@ -61,23 +61,29 @@ int32_t file_write(void *transfer, const uint8_t *buffer, int32_t count)
 #endif
 }
 
+// The data of a stored image (image_length at least 1). One that does not fit is
+// refused whole rather than overrunning the destination.
+static int unpack_stored(const uint8_t *image, int32_t image_length, uint8_t *destination,
+                         int32_t capacity, int32_t *out_size)
+{
+    *out_size = 0;
+    int32_t length = image_length - 1;
+    if (length > capacity)
+        return CODEC_ERR_WRITE;
+    if (length > 0)
+        memcpy(destination, image + 1, (size_t)length);
+    *out_size = length;
+    return 0;
+}
+
 int unpack_image(const uint8_t *image, int32_t image_length, uint8_t *destination,
                  int32_t capacity, int32_t *out_size)
 {
     *out_size = 0;
     if (image_length < 1)
         return CODEC_ERR_READ;
-    if (image[0] == IMAGE_STORED) {
-        // A stored image that does not fit is refused whole rather than overrunning
-        // the destination.
-        int32_t length = image_length - 1;
-        if (length > capacity)
-            return CODEC_ERR_WRITE;
-        if (length > 0)
-            memcpy(destination, image + 1, (size_t)length);
-        *out_size = length;
-        return 0;
-    }
+    if (image[0] == IMAGE_STORED)
+        return unpack_stored(image, image_length, destination, capacity, out_size);
     int result = unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
     if (result != CODEC_ERR_WRITE)
         return result;
@@ -87,15 +93,19 @@ int unpack_image(const uint8_t *image, int32_t image_length, uint8_t *destinatio
     return unpack_stream(&t, memory_read, memory_write, nullptr);
 }
 
+// The result's reason is not wanted here, so a packed image whose data does not fit
+// needs no second run through the callbacks, and a program that unpacks only through
+// this function carries no callback decoder.
 void unpack_memory(const uint8_t *image, int32_t image_length, uint8_t *destination,
                    int32_t capacity, int32_t *out_size)
 {
-    if (image_length >= 1 && image[0] != IMAGE_STORED) {
-        // The result's reason is not wanted here, so a failure needs no second run.
-        unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
+    *out_size = 0;
+    if (image_length < 1)
         return;
-    }
-    unpack_image(image, image_length, destination, capacity, out_size);
+    if (image[0] == IMAGE_STORED)
+        unpack_stored(image, image_length, destination, capacity, out_size);
+    else
+        unpack_buffer(image + 1, image_length - 1, destination, capacity, out_size);
 }
 
 #ifdef _WIN32

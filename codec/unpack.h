@@ -58,13 +58,16 @@ struct DecodeNode {
 //              entry itself can be a shift count (the machine takes its low bits).
 //   bits 8-11  the code's own bits; or, for ENTRY_SUB, the index bits of the
 //              second-level table
-//   bit 12     set for length symbol 284, whose extra value 31 is refused
+//   bit 12     set for a length whose extra bits are still to be read
 //   bits 13-15 its kind
 //   bits 16-31 the value: literal byte, base length or distance, symbol, or the offset
 //              of a second-level table
 //   bit 31     also set for a literal, so that a sign test finds literals
 // The entry of a symbol by itself (entry_for) has no code bits yet: its bits 0-4 hold
 // just the extra bits, and with_code_bits adds the code's length to both fields.
+// Where a table level holds a length's extra bits as well as its code, each slot holds
+// the whole length (fill_slot): its code bits are then all its bits, and the length of
+// symbol 284 with extra value 31, which is refused, is ENTRY_BAD_LENGTH.
 enum {
     ENTRY_LITERAL_FLAG = 1u << 31,
     ENTRY_LITERAL = 0 << 13,
@@ -73,9 +76,14 @@ enum {
     ENTRY_VALUE = 3 << 13,  // a distance, or a code-length symbol
     ENTRY_EMPTY = 4 << 13,  // the bits lead to an empty tree slot
     ENTRY_SUB = 5 << 13,    // look further in a second-level table
+    ENTRY_BAD_LENGTH = 6 << 13,
     ENTRY_KIND = 7 << 13,
     ENTRY_BITS = 31,
-    ENTRY_SYMBOL_284 = 1 << 12,
+    ENTRY_LENGTH_EXTRA = 1 << 12,
+    // In a literal/length table every entry but a literal and a whole length has one of
+    // these bits; in a distance table every entry but a distance has the last one.
+    ENTRY_NOT_WHOLE_LENGTH = ENTRY_LENGTH_EXTRA | 3 << 14,
+    ENTRY_NOT_VALUE = 1 << 15,
 };
 static inline int32_t entry_bits(uint32_t e) { return (int32_t)(e & ENTRY_BITS); }
 static inline int32_t entry_code_bits(uint32_t e) { return (int32_t)((e >> 8) & 15); }
@@ -89,7 +97,7 @@ static inline int32_t entry_value(uint32_t e) { return (int32_t)(e >> 16); }
 
 // Index bits of the first-level tables. Longer codes go on into second-level tables.
 enum {
-    LITERAL_TABLE_BITS = 10,
+    LITERAL_TABLE_BITS = 11,
     DISTANCE_TABLE_BITS = 8,
     LENGTH_CODE_TABLE_BITS = MAX_LENGTH_CODE_BITS,
 };
@@ -141,6 +149,8 @@ struct DecodeCode {
 // output is its own history, and a byte that finds it full does not fit.
 enum { COPY_SLACK = 16 };  // bytes behind the ring buffer that a match copy may spill into
 
+struct UnpackState;
+
 struct ByteWriter {
     uint8_t *buffer;  // the ring storage, or the destination
     int32_t limit;    // 32,768, or the destination's capacity
@@ -149,6 +159,9 @@ struct ByteWriter {
     bool flat;
     write_callback write;
     void *user;
+    // The fast loop of this kind of output (unpack2). Chosen where the output is set up,
+    // so that a program that decodes only into memory carries only the loop it runs.
+    int (*fast_symbols)(UnpackState *s);
 };
 
 // The chunk and the ring of a decoder that works through callbacks.
@@ -277,3 +290,8 @@ static inline int make_room_for_byte(UnpackState *s)
 
 // Literals and matches up to the end-of-block symbol (unpack2): 0 or a negative result.
 int compressed_data(UnpackState *s);
+
+// The fast loops of compressed_data, through callbacks and into memory: 1 at the end of
+// the block, 0 where the loop's conditions no longer hold, or a negative result.
+int fast_symbols_ring(UnpackState *s);
+int fast_symbols_flat(UnpackState *s);

@@ -17,6 +17,7 @@ void init_byte_writer(UnpackState *s, uint8_t *ring, write_callback write, void 
     s->out.flat = false;
     s->out.write = write;
     s->out.user = user;
+    s->out.fast_symbols = fast_symbols_ring;
 }
 
 void init_destination(UnpackState *s, uint8_t *destination, int32_t capacity)
@@ -24,6 +25,7 @@ void init_destination(UnpackState *s, uint8_t *destination, int32_t capacity)
     init_byte_writer(s, destination, nullptr, nullptr);
     s->out.limit = capacity;
     s->out.flat = true;
+    s->out.fast_symbols = fast_symbols_flat;
 }
 
 int flush_out_bytes(UnpackState *s)

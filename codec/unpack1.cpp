@@ -91,7 +91,7 @@ static constexpr SymbolEntries make_symbol_entries()
     for (int32_t i = 0; i < LENGTH_SYMBOLS && FIRST_LENGTH_SYMBOL + i < MAX_NODES_A; i++)
         t.literal[FIRST_LENGTH_SYMBOL + i] =
             ENTRY_LENGTH | (uint32_t)LENGTH_BASE[i] << 16 | (uint32_t)LENGTH_EXTRA[i] |
-            (FIRST_LENGTH_SYMBOL + i == 284 ? (uint32_t)ENTRY_SYMBOL_284 : 0u);
+            (LENGTH_EXTRA[i] > 0 ? (uint32_t)ENTRY_LENGTH_EXTRA : 0u);
     for (int32_t s = 0; s < MAX_NODES_B; s++)
         t.distance[s] =
             ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s];
@@ -125,6 +125,23 @@ uint32_t length_code_entry(int32_t symbol)
 // every index whose low depth bits are prefix.
 static void fill_slot(uint32_t *table, int32_t bits, int32_t prefix, int32_t depth, uint32_t entry)
 {
+    int32_t extra = entry_extra(entry);
+    if ((entry & ENTRY_LENGTH_EXTRA) && depth + extra <= bits) {
+        // The index bits above the code hold the length's extra bits too: each of their
+        // values has slots of its own with the whole length, and the fast loops need not
+        // take the extra bits apart. The bits that the entry stands for stay the same.
+        uint32_t base = entry & ~(uint32_t)(ENTRY_LENGTH_EXTRA | 15 << 8);
+        uint32_t all_bits = (uint32_t)entry_bits(entry) << 8;
+        for (int32_t v = 0; v < 1 << extra; v++) {
+            uint32_t whole = base + ((uint32_t)v << 16) + all_bits;
+            // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
+            if (entry_value(whole) == MAX_MATCH)
+                whole = (whole & ~(uint32_t)ENTRY_KIND) | ENTRY_BAD_LENGTH;
+            for (int32_t i = prefix | v << depth; i < (1 << bits); i += 1 << (depth + extra))
+                table[i] = whole;
+        }
+        return;
+    }
     for (int32_t i = prefix; i < (1 << bits); i += 1 << depth)
         table[i] = entry;
 }

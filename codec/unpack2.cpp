@@ -101,9 +101,10 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
         int32_t bits = get_bits(s, extra);
         if (bits < 0)
             return CODEC_ERR_READ;
-        if ((entry & ENTRY_SYMBOL_284) && bits == 31)
-            return CODEC_ERR_BAD_LENGTH;
         length += bits;
+        // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
+        if (length == MAX_MATCH)
+            return CODEC_ERR_BAD_LENGTH;
     }
     uint32_t d;
     int result = decode_symbol(&s->in, &s->distance_code, &d);
@@ -232,42 +233,52 @@ static inline uint32_t second_level(const uint32_t *table, bit_word bits, uint32
     return table[entry_value(e) + ((bits >> LITERAL_TABLE_BITS) & ((1u << entry_sub_bits(e)) - 1))];
 }
 
-// What a fast loop does with a non-literal entry e: 0 with the length of its match,
-// its bits (the code and its extra bits, 20 at most) dropped; LOOK_AGAIN when e was a
-// pointer to a second level and is now that level's entry; 1 at the end of the block;
-// or a negative result.
+// What a fast loop does with an entry e that is no literal, once its bits are dropped
+// (saved holds the bits from before): 0 with the length of its match; LOOK_AGAIN when
+// e was a pointer to a second level, whose bits are back and whose entry is now e; 1 at
+// the end of the block; or a negative result. A whole length is the common case and
+// costs one test.
 enum { LOOK_AGAIN = 2 };
 
-static inline int take_length(FlatBits *f, const uint32_t *literals, uint32_t *e, int32_t *length)
+static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
+                                                                   const uint32_t *literals,
+                                                                   bit_word saved, uint32_t *e,
+                                                                   int32_t *length)
 {
-    uint32_t kind = *e & ENTRY_KIND;
-    if (kind != ENTRY_LENGTH) {
-        if (kind == ENTRY_SUB) {
-            *e = second_level(literals, f->bits, *e);
-            return LOOK_AGAIN;
-        }
-        // The end of the block, or bits that lead to an empty slot.
-        drop_flat(f, *e);
-        return kind == ENTRY_END ? 1 : CODEC_ERR_BAD_CODE;
+    if (!(*e & ENTRY_NOT_WHOLE_LENGTH)) {
+        *length = entry_value(*e);
+        return 0;
     }
-    bit_word saved = f->bits;
-    drop_flat(f, *e);
+    uint32_t kind = *e & ENTRY_KIND;
+    if (kind == ENTRY_SUB) {
+        f->bits = saved;
+        f->count += *e;
+        *e = second_level(literals, f->bits, *e);
+        return LOOK_AGAIN;
+    }
+    if (kind != ENTRY_LENGTH)
+        return kind == ENTRY_END ? 1 : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
+                                                                : CODEC_ERR_BAD_CODE;
     *length = value_of(*e, saved);
-    if ((*e & ENTRY_SYMBOL_284) && *length == MAX_MATCH)
-        return CODEC_ERR_BAD_LENGTH;  // 227 + 31
-    return 0;
+    // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
+    return *length == MAX_MATCH ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
 // The distance after a length, from the distance table: false for bits that lead to an
 // empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
-// its extra bits (28 at most); on 32-bit ones a word load comes between.
+// its extra bits (28 at most), and the word load comes while the entry is on its way:
+// the 28 bits or more left after the distance then hold the next entry's bits, which the
+// next lookup can take without waiting for another load. On 32-bit words the load comes
+// first.
 static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t *distance)
 {
     if (BIT_WORD_BITS < 64)
         load_flat(f);
     // A distance entry is a value; any other kind is a second level or an empty slot.
     uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
-    if ((d & ENTRY_KIND) != ENTRY_VALUE) {
+    if (BIT_WORD_BITS >= 64)
+        load_flat(f);  // the bits under d stay as they are
+    if (d & ENTRY_NOT_VALUE) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
         d = distances[entry_value(d) +
@@ -275,7 +286,9 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
         if ((d & ENTRY_KIND) == ENTRY_EMPTY)
             return false;
     }
-    if (BIT_WORD_BITS >= 64) {
+    // A 32-bit word holds at least 24 bits here, enough for all but the longest codes
+    // with the most extra bits.
+    if (BIT_WORD_BITS >= 64 || entry_bits(d) <= (int32_t)(f->count & (BIT_WORD_BITS - 1))) {
         bit_word saved = f->bits;
         drop_flat(f, d);
         *distance = value_of(d, saved);
@@ -287,14 +300,16 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
     return true;
 }
 
-// take_length, then take_distance: the faults in stream order.
-static inline int take_match(FlatBits *f, const uint32_t *literals, const uint32_t *distances,
-                             uint32_t *e, int32_t *length, int32_t *distance)
+// The entry after a match, and a word load, so that the loop starts again with a full
+// word: on 64-bit words the lookup comes first (the bits are there, see take_distance)
+// and the load while the entry is on its way.
+static inline void next_entry_after_match(FlatBits *f, const uint32_t *literals, uint32_t *e)
 {
-    int step = take_length(f, literals, e, length);
-    if (step != 0)
-        return step;
-    return take_distance(f, distances, distance) ? 0 : CODEC_ERR_BAD_CODE;
+    if (BIT_WORD_BITS < 64)
+        load_flat(f);
+    *e = first_level(literals, f->bits);
+    if (BIT_WORD_BITS >= 64)
+        load_flat(f);  // the bits under e stay as they are
 }
 
 // Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
@@ -302,7 +317,7 @@ static inline int take_match(FlatBits *f, const uint32_t *literals, const uint32
 // judged in the same order as the one-symbol path below. The entry of the next symbol
 // is looked up as soon as its bits are known, before the current one's work is done,
 // and on 64-bit words a literal after a literal is decoded from the same word load.
-static int fast_symbols(UnpackState *s)
+int fast_symbols_ring(UnpackState *s)
 {
     BitReader *in = &s->in;
     ByteWriter *out = &s->out;
@@ -324,14 +339,18 @@ static int fast_symbols(UnpackState *s)
     uint32_t e = first_level(literals, f.bits);
     while (f.next <= next_last && count <= last_count) {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
-        // at its start.
+        // at its start. Its bits are dropped and the next entry looked up before it is
+        // known to be a literal, as in fast_symbols_flat (but for the byte: the ring
+        // position holds history that a match may still read).
+        bit_word saved = f.bits;
+        drop_flat(&f, e);
+        uint32_t after = first_level(literals, f.bits);
         if (is_literal(e)) {
-            drop_flat(&f, e);
             buffer[count++] = (uint8_t)(e >> 16);
+            e = after;
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
                 // literal for the one after it.
-                e = first_level(literals, f.bits);
                 if (is_literal(e)) {
                     drop_flat(&f, e);
                     buffer[count++] = (uint8_t)(e >> 16);
@@ -345,9 +364,11 @@ static int fast_symbols(UnpackState *s)
             continue;
         }
         int32_t length, distance;
-        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
+        if (step == 0 && !take_distance(&f, distances, &distance))
+            step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
             break;
@@ -356,8 +377,7 @@ static int fast_symbols(UnpackState *s)
             result = CODEC_ERR_DISTANCE;
             break;
         }
-        load_flat(&f);
-        e = first_level(literals, f.bits);
+        next_entry_after_match(&f, literals, &e);
         if (count + length > CODEC_CHUNK) {
             out->count = count;
             result = copy_match(s, length, distance);
@@ -387,10 +407,10 @@ static int fast_symbols(UnpackState *s)
     return result;
 }
 
-// fast_symbols for a flat destination, where the whole output is the history: no ring
+// fast_symbols_ring for a flat destination, where the whole output is the history: no ring
 // to wrap, no history past the output to keep, and the output is a pointer that the
 // copies advance. The faults are judged in the same order.
-static int fast_symbols_flat(UnpackState *s)
+int fast_symbols_flat(UnpackState *s)
 {
     BitReader *in = &s->in;
     ByteWriter *out = &s->out;
@@ -412,25 +432,34 @@ static int fast_symbols_flat(UnpackState *s)
     uint32_t e = first_level(literals, f.bits);
     do {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
-        // at its start.
+        // at its start. Its bits are dropped, its byte stored and the next entry looked
+        // up before it is known to be a literal: any other entry drops the bits it
+        // stands for just the same (a second-level pointer is taken back below), and its
+        // byte lands where the output goes on, which the match or the end overwrites or
+        // leaves past the output. The work thus waits for no branch.
+        bit_word saved = f.bits;
+        drop_flat(&f, e);
+        *dst = (uint8_t)(e >> 16);
+        uint32_t after = first_level(literals, f.bits);
         if (is_literal(e)) {
-            drop_flat(&f, e);
-            *dst++ = (uint8_t)(e >> 16);
+            dst++;
+            e = after;
             if (BIT_WORD_BITS >= 64) {
-                e = first_level(literals, f.bits);
+                // 56 - 15 bits left: enough for the next code, and after a second
+                // literal for the one after it.
                 if (is_literal(e)) {
                     drop_flat(&f, e);
                     *dst++ = (uint8_t)(e >> 16);
                     e = first_level(literals, f.bits);
                 }
-            }
-            load_flat(&f);
-            if (BIT_WORD_BITS < 64) {
+                load_flat(&f);  // the bits under e stay as they are
+            } else {
                 // One literal per word load: a run of them in a loop of its own, which
                 // keeps its few values in registers.
                 // A word load only when fewer bits are left than the longest code
                 // needs: after most literals another one still fits. A length needs 20
                 // bits, so one more load when the run ends.
+                load_flat(&f);
                 e = first_level(literals, f.bits);
                 while (is_literal(e) && f.next <= next_last && dst <= dst_last) {
                     drop_flat(&f, e);
@@ -444,9 +473,11 @@ static int fast_symbols_flat(UnpackState *s)
             continue;
         }
         int32_t length, distance;
-        int step = take_match(&f, literals, distances, &e, &length, &distance);
+        int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
+        if (step == 0 && !take_distance(&f, distances, &distance))
+            step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
             break;
@@ -455,8 +486,7 @@ static int fast_symbols_flat(UnpackState *s)
             result = CODEC_ERR_DISTANCE;
             break;
         }
-        load_flat(&f);
-        e = first_level(literals, f.bits);
+        next_entry_after_match(&f, literals, &e);
         copy_ahead(dst, distance, length);
         dst += length;
     } while (f.next <= next_last && dst <= dst_last);
@@ -474,7 +504,7 @@ int compressed_data(UnpackState *s)
 {
     ByteWriter *out = &s->out;
     for (;;) {
-        int result = out->flat ? fast_symbols_flat(s) : fast_symbols(s);
+        int result = out->fast_symbols(s);
         if (result != 0)
             return result < 0 ? result : 0;
         uint32_t e;
@@ -490,6 +520,8 @@ int compressed_data(UnpackState *s)
         }
         if (kind == ENTRY_END)
             return 0;
+        if (kind == ENTRY_BAD_LENGTH)
+            return CODEC_ERR_BAD_LENGTH;
         assert(kind == ENTRY_LENGTH);
         result = length_and_distance(s, e);
         if (result < 0)

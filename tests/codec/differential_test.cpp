@@ -308,6 +308,36 @@ TEST(Differential, DecoderOnDamagedStreams)
             results.insert(expect_same_unpack(Bytes(sink.bytes.begin(), sink.bytes.begin() + (long)n),
                                               CallbackScript(), "symbol 284 extra " + std::to_string(extra)));
     }
+    // The same with a 3-bit code for 284, whose extra bits then lie within the first
+    // table level: its slots hold whole lengths, the one of extra value 31 refused. The
+    // literals around the match put it in the fast loops; the codes are complete (tabled
+    // from their lengths) and not (tabled from the tree).
+    for (bool complete : {true, false}) {
+        std::vector<int> literal_lengths(286, 0), distance_lengths = {1, 1};
+        literal_lengths['a'] = 1;
+        literal_lengths[256] = 2;
+        literal_lengths[284] = 3;
+        literal_lengths['b'] = complete ? 3 : 0;
+        const Code literals = make_code(literal_lengths), distances = make_code(distance_lengths);
+        for (uint32_t extra = 0; extra < 32; extra++) {
+            BitSink sink;
+            put_dynamic_header(&sink, true, literal_lengths, distance_lengths);
+            for (int i = 0; i < 300; i++) {
+                put_symbol(&sink, literals, 'a');
+                if (i == 100) {
+                    put_symbol(&sink, literals, 284);
+                    put_bits(&sink, extra, 5);
+                    put_symbol(&sink, distances, 0);
+                }
+            }
+            put_symbol(&sink, literals, 256);
+            std::string what = std::string(complete ? "complete" : "incomplete") +
+                               " code, symbol 284 extra " + std::to_string(extra);
+            int result = expect_same_unpack(sink.bytes, CallbackScript(), what);
+            EXPECT_EQ(result, extra == 31 ? CODEC_ERR_BAD_LENGTH : CODEC_OK) << what;
+            expect_same_memory_unpack_at_capacities(sink.bytes, what);
+        }
+    }
     for (int r : {(int)CODEC_OK, (int)CODEC_ERR_READ, (int)CODEC_ERR_BLOCK_TYPE, (int)CODEC_ERR_STORED_LENGTH,
                   (int)CODEC_ERR_TREE_FULL, (int)CODEC_ERR_CODE_CLASH, (int)CODEC_ERR_BAD_CODE,
                   (int)CODEC_ERR_NO_PREVIOUS, (int)CODEC_ERR_LENGTHS_OVERRUN, (int)CODEC_ERR_BAD_LENGTH,
