@@ -24,21 +24,33 @@ enum {
 };
 
 // The chains: head[h] is the most recent buffer position with hash h, and for each
-// position p, back[p % 32,768] is how far back the position before it with the same
+// position p, link[p % 32,768].one is how far back the position before it with the same
 // hash lies, or FAR when that one is out of reach (so a walk needs one test only).
 // Every position is entered, in order, so a walk from head lists the earlier positions
 // of p's hash from the most recent back; it stops at the first one more than REACH
-// back. A position within reach still has its own back entry: a newer position 32,768
+// back. A position within reach still has its own link entry: a newer position 32,768
 // further on would be needed to take that slot. When the buffer moves down by 32,768,
 // the heads move with it (those that fall below 0 are out of reach anyway); the back
 // distances stay as they are.
+//
+// link[].two is how far back the position two steps down the chain lies, FAR when that
+// one is out of reach from p: a walk then reads one entry for every two candidates, so
+// the loads that each depend on the one before are half as many. It lists the same
+// positions: the step below the one before is fixed once that one is entered, and a
+// position more than REACH behind p is more than REACH behind every later coding
+// position too, where the walk would stop at it anyway.
+struct ChainLink {
+    uint16_t one;
+    uint16_t two;
+};
+
 struct PackState {
     uint8_t buffer[BUFFER_SIZE + BUFFER_TAIL];
     int32_t fill;
     int32_t position;
     bool end_of_input;
     int32_t head[HASH_SIZE];
-    uint16_t back[CHAIN_SIZE];
+    ChainLink link[CHAIN_SIZE];
     LzRecord records[MAX_RECORDS];
     BlockStats stats;
     BitWriter writer;
@@ -49,12 +61,36 @@ struct PackState {
 // Enters position p, whose hash is h, into the chains.
 inline void insert_hashed(PackState *s, int32_t p, int32_t h)
 {
-    int32_t distance = p - s->head[h];
-    s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
+    int32_t before = s->head[h];
+    int32_t one = p - before;
+    // The slot of a position out of reach (or of NO_POSITION) is read but not used.
+    int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
+    ChainLink &l = s->link[p & (CHAIN_SIZE - 1)];
+    l.one = (uint16_t)(one <= REACH ? one : FAR);
+    l.two = (uint16_t)(two <= REACH ? two : FAR);
     s->head[h] = p;
 }
 
 inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_at(s->buffer + p)); }
+
+// Weighs candidate q for the match at p: a longer match than the best so far takes its
+// place. Returns true when the match reaches the limit, so that none can beat it.
+inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit,
+                            int32_t *best, int32_t *source)
+{
+    // A candidate that differs anywhere up to the length to beat cannot beat it: the
+    // last 4 bytes of that length are tested at once, which passes over more of the
+    // candidates that lose than a test of the last byte alone, and no other.
+    int32_t n = *best;
+    if (n >= 3 ? load32(b + p + n - 3) != load32(b + q + n - 3) : b[p + n] != b[q + n])
+        return false;
+    int32_t len = common_length(b, p, q, limit);
+    if (len <= n)
+        return false;
+    *best = len;
+    *source = q;
+    return len == limit;
+}
 
 // Makes the record for coding position p, counts its symbols, and returns the number of
 // positions it covers.
@@ -64,28 +100,21 @@ inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_
 // and no lower limit of length for far distances.
 inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
+    static_assert(MAX_CANDIDATES % 2 == 0, "the walk takes the candidates in pairs");
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     int32_t best = 0, source = 0;
     const int32_t oldest = p - REACH;
     int32_t q = s->head[h];
-    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n++) {
-        int32_t step = s->back[q & (CHAIN_SIZE - 1)];
-        // A candidate that differs anywhere up to the length to beat cannot beat it:
-        // the last 4 bytes of that length are tested at once, which passes over more of
-        // the candidates that lose than a test of the last byte alone, and no other.
-        if (best >= 3 ? load32(b + p + best - 3) == load32(b + q + best - 3)
-                      : b[p + best] == b[q + best]) {
-            int32_t len = common_length(b, p, q, limit);
-            if (len > best) {
-                best = len;
-                source = q;
-                if (best == limit)
-                    break;
-            }
-        }
-        q -= step;
+    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n += 2) {
+        ChainLink l = s->link[q & (CHAIN_SIZE - 1)];
+        if (weigh_candidate(b, p, q, limit, &best, &source))
+            break;
+        int32_t next = q - l.one;
+        if (next < oldest || weigh_candidate(b, p, next, limit, &best, &source))
+            break;
+        q -= l.two;
     }
     if (best >= MIN_MATCH) {
         assert(best <= MAX_MATCH && p - source <= MAX_DISTANCE);
@@ -168,7 +197,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     memset(s.buffer, 0, sizeof s.buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s.head[i] = NO_POSITION;
-    memset(s.back, 0xff, sizeof s.back);  // FAR
+    memset(s.link, 0xff, sizeof s.link);  // FAR
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;
