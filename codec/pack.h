@@ -94,10 +94,12 @@ inline int32_t length_symbol(int32_t length)
     return FIRST_LENGTH_SYMBOL + SYMBOLS.length[length];
 }
 
+// The index is chosen before the one load, so that the choice needs no branch: near
+// and far distances come as they may.
 inline int32_t distance_symbol(int32_t distance)
 {
-    return distance <= 256 ? SYMBOLS.distance[distance - 1]
-                           : SYMBOLS.distance[256 + ((distance - 1) >> 7)];
+    int32_t near = distance - 1, far = 256 + ((distance - 1) >> 7);
+    return SYMBOLS.distance[distance <= 256 ? near : far];
 }
 
 // The hash of the 3 bytes at b, 15 bits. For the last two positions of the input it

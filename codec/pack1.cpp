@@ -331,15 +331,17 @@ int put_record(Emitter *e, const BlockCodes *b, const LzRecord &r)
 inline void put_record_wide(Emitter *e, const BlockCodes *b, const LzRecord &r)
 {
     store_word(e);
-    bool match = r.value < 0;
-    uint32_t lead = b->lead[match ? 256 + r.length : r.value];
-    int32_t distance = match ? -r.value : 1;
+    // All ones for a match, 0 for a literal: the choices are made by masks, as the
+    // compiler would otherwise branch on them.
+    int32_t match = r.value >> 15;
+    int32_t index = (r.value & ~match) | ((256 + r.length) & match);
+    uint32_t lead = b->lead[index];
+    int32_t distance = (-r.value & match) | (1 & ~match);
     int32_t ds = distance_symbol(distance);
     uint64_t tail = b->distance_bits[ds] |
                     (uint64_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds];
-    int32_t tail_bits = b->distance_len[ds] + DISTANCE_EXTRA[ds];
-    tail = match ? tail : 0;
-    tail_bits = match ? tail_bits : 0;
+    int32_t tail_bits = (b->distance_len[ds] + DISTANCE_EXTRA[ds]) & match;
+    tail &= (uint64_t)(int64_t)match;
     int32_t lead_bits = (int32_t)(lead >> LEAD_BITS_SHIFT);
     uint64_t group = (lead & ((1u << LEAD_BITS_SHIFT) - 1)) | tail << lead_bits;
     e->bits |= (pack_word)group << e->bit_count;
