@@ -13,19 +13,29 @@
 // in the textbook heap. It is not stable, and its order of equal frequencies decides
 // which of equally frequent symbols get the longer codes: n equal keys e0 ... e(n-1)
 // come out as e1, e2, ..., e(n-1), e0.
+//
+// Each sift goes down the path of larger children to a leaf, moving them up, and then
+// back up to the place of the element it holds: the first on the path whose frequency
+// is not above the element's, as a sift that stops there would leave it. The path's
+// frequencies only fall on the way down (the subtrees are heaps), so those below the
+// place are the ones not above the element's, and the climb finds the same place. The
+// way down then needs no test of the held element, and the choice of child no branch.
 static void sift_down(CodeNode **list, int32_t i, int32_t m)
 {
     CodeNode **at = list - 1;  // at[1] is the first element
     CodeNode *held = at[i];
+    const int32_t top = i;
     while (i <= m / 2) {
         int32_t c = 2 * i;
         // The larger child; the left one on a tie.
-        if (c < m && at[c]->freq < at[c + 1]->freq)
-            c++;
-        if (held->freq >= at[c]->freq)
-            break;
+        int32_t right = c < m ? c + 1 : c;
+        c = at[c]->freq < at[right]->freq ? right : c;
         at[i] = at[c];
         i = c;
+    }
+    while (i > top && held->freq >= at[i / 2]->freq) {
+        at[i] = at[i / 2];
+        i /= 2;
     }
     at[i] = held;
 }
