@@ -149,8 +149,16 @@ int code_block(PackState *s, bool *final)
         int32_t next = hash_at(s->buffer + p + covered);
         __builtin_prefetch(&s->head[next]);
         insert_hashed(s, p, h);
-        for (int32_t i = 1; i < covered; i++)
-            insert_position(s, p + i);
+        // The hashes of the positions inside a match, each from the two bytes that the
+        // one before read too and one new byte.
+        const uint8_t *b = s->buffer;
+        int32_t b1 = b[p + 1], b2 = b[p + 2];
+        for (int32_t i = p + 1; i < p + covered; i++) {
+            int32_t b0 = b1;
+            b1 = b2;
+            b2 = b[i + 2];
+            insert_hashed(s, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
+        }
         p += covered;
         h = next;
     }
