@@ -55,15 +55,35 @@ void sort_by_freq(CodeNode **list, int32_t count)
 // ---- Code lengths ----
 
 // Merges the two least frequent entries again and again until one remains, keeping
-// the list sorted by moving each new node forward past entries of lower frequency.
-// Records the pairs made, for the depth pass. Returns the number of pairs.
+// the list sorted by moving each new node forward past entries of lower frequency; the
+// new node goes in front of entries of equal frequency, which are merged after it. This
+// decides the depths, and so the bytes, wherever frequencies tie. Records the pairs
+// made, for the depth pass. Returns the number of pairs.
+//
+// The list is kept as two: the leaves left, in their sorted order, and the nodes made,
+// which are made in order of frequency (each is the sum of the two least entries, and
+// the least entries only grow). Of a leaf and a made node of equal frequency the made
+// node comes first, as it went in front of the leaf; a new node goes behind the made
+// nodes of lower frequency and in front of those of its own.
+static CodeNode *take_least(CodeNode **list, int32_t n, int32_t *leaf, CodeNode **made,
+                            int32_t *made_first, int32_t made_end)
+{
+    if (*made_first < made_end && (*leaf == n || made[*made_first]->freq <= list[*leaf]->freq))
+        return made[(*made_first)++];
+    return list[(*leaf)++];
+}
+
 static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t start,
                           int16_t (*pairs)[2])
 {
+    CodeNode *made[PACK_SYMBOLS_A];
+    int32_t made_first = 0, made_end = 0;
+    int32_t leaf = start;
     int32_t pair_count = 0;
     int32_t next_node = n;
-    while (n - start >= 2) {
-        CodeNode *a = list[start], *b = list[start + 1];
+    while ((n - leaf) + (made_end - made_first) >= 2) {
+        CodeNode *a = take_least(list, n, &leaf, made, &made_first, made_end);
+        CodeNode *b = take_least(list, n, &leaf, made, &made_first, made_end);
         pairs[pair_count][0] = (int16_t)(a - nodes);
         pairs[pair_count][1] = (int16_t)(b - nodes);
         pair_count++;
@@ -71,21 +91,10 @@ static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t s
         parent->freq = a->freq + b->freq;
         a->parent = b->parent = (int16_t)next_node;
         next_node++;
-        start++;
-        // The new node moves toward the end only past entries of lower frequency: it
-        // goes in front of entries of equal frequency, which are merged after it. This
-        // decides the depths, and so the bytes, wherever frequencies tie. The entries
-        // after it are sorted, so its place is found by halving.
-        int32_t low = start + 1, high = n;  // its place is in [low - 1, high - 1]
-        while (low < high) {
-            int32_t mid = low + (high - low) / 2;
-            if (list[mid]->freq < parent->freq)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        memmove(list + start, list + start + 1, sizeof list[0] * (size_t)(low - 1 - start));
-        list[low - 1] = parent;
+        int32_t at = made_end++;
+        for (; at > made_first && made[at - 1]->freq >= parent->freq; at--)
+            made[at] = made[at - 1];
+        made[at] = parent;
     }
     return pair_count;
 }
