@@ -9,10 +9,11 @@
 
 // ---- Heap sort ----
 
-// A binary max-heap sort of node references by frequency, positions numbered from 1 as
-// in the textbook heap. It is not stable, and its order of equal frequencies decides
+// A binary max-heap sort of frequency keys (pack.h), positions numbered from 1 as in
+// the textbook heap. It is not stable, and its order of equal frequencies decides
 // which of equally frequent symbols get the longer codes: n equal keys e0 ... e(n-1)
-// come out as e1, e2, ..., e(n-1), e0.
+// come out as e1, e2, ..., e(n-1), e0. Only the frequencies are compared; the key
+// holds its frequency itself, so that a comparison waits for one load only.
 //
 // Each sift goes down the path of larger children to a leaf, moving them up, and then
 // back up to the place of the element it holds: the first on the path whose frequency
@@ -20,35 +21,35 @@
 // frequencies only fall on the way down (the subtrees are heaps), so those below the
 // place are the ones not above the element's, and the climb finds the same place. The
 // way down then needs no test of the held element, and the choice of child no branch.
-static void sift_down(CodeNode **list, int32_t i, int32_t m)
+static void sift_down(uint64_t *keys, int32_t i, int32_t m)
 {
-    CodeNode **at = list - 1;  // at[1] is the first element
-    CodeNode *held = at[i];
+    uint64_t *at = keys - 1;  // at[1] is the first element
+    uint64_t held = at[i];
     const int32_t top = i;
     while (i <= m / 2) {
         int32_t c = 2 * i;
         // The larger child; the left one on a tie.
         int32_t right = c < m ? c + 1 : c;
-        c = at[c]->freq < at[right]->freq ? right : c;
+        c = key_freq(at[c]) < key_freq(at[right]) ? right : c;
         at[i] = at[c];
         i = c;
     }
-    while (i > top && held->freq >= at[i / 2]->freq) {
+    while (i > top && key_freq(held) >= key_freq(at[i / 2])) {
         at[i] = at[i / 2];
         i /= 2;
     }
     at[i] = held;
 }
 
-void sort_by_freq(CodeNode **list, int32_t count)
+void sort_by_freq(uint64_t *keys, int32_t count)
 {
     for (int32_t i = count / 2; i >= 1; i--)
-        sift_down(list, i, count);
+        sift_down(keys, i, count);
     for (int32_t m = count; m > 1; m--) {
-        CodeNode *top = list[0];
-        list[0] = list[m - 1];
-        list[m - 1] = top;
-        sift_down(list, 1, m - 1);
+        uint64_t top = keys[0];
+        keys[0] = keys[m - 1];
+        keys[m - 1] = top;
+        sift_down(keys, 1, m - 1);
     }
 }
 
@@ -133,13 +134,16 @@ int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits)
 {
     assert(n >= 2 && n <= PACK_SYMBOLS_A);
     assert(max_code_bits >= 1 && max_code_bits <= MAX_CODE_BITS);
+    uint64_t keys[PACK_SYMBOLS_A];
     CodeNode *list[PACK_SYMBOLS_A];
     CodeNode *sorted[PACK_SYMBOLS_A];
     int16_t pairs[PACK_SYMBOLS_A - 1][2];
 
     for (int32_t i = 0; i < n; i++)
-        list[i] = &nodes[i];
-    sort_by_freq(list, n);
+        keys[i] = freq_key(nodes[i].freq, i);
+    sort_by_freq(keys, n);
+    for (int32_t i = 0; i < n; i++)
+        list[i] = &nodes[key_index(keys[i])];
     memcpy(sorted, list, sizeof list[0] * (size_t)n);
 
     // Unused symbols are left out, but a tree always has two leaves at least.
