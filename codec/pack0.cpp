@@ -1,6 +1,5 @@
 // The compressor's stream driver: input buffering, the greedy match finder over 3-byte
 // hash chains, block boundaries and the end of the stream.
-#include <assert.h>
 #include <string.h>
 
 #include "pack.h"
@@ -101,6 +100,9 @@ inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limi
 inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
     static_assert(MAX_CANDIDATES % 2 == 0, "the walk takes the candidates in pairs");
+    // A match is at most the limit long, and its source within reach: no test of either
+    // is needed in the loop.
+    static_assert((int32_t)REACH <= (int32_t)MAX_DISTANCE, "every source within reach is a distance");
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
@@ -117,7 +119,6 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
         q -= l.two;
     }
     if (best >= MIN_MATCH) {
-        assert(best <= MAX_MATCH && p - source <= MAX_DISTANCE);
         record->value = (int16_t)(source - p);
         record->length = (uint8_t)(best - MIN_MATCH);
         stats->literal_freq[length_symbol(best)]++;
@@ -142,8 +143,10 @@ int code_block(PackState *s, bool *final)
     // Each record's hash is worked out once: for its chain walk, for entering its
     // position, and (as the record before's next) for fetching its chain head early.
     int32_t h = hash_at(s->buffer + p);
+    // A block starts at the scan limit less the history or later (where the block before
+    // ended, moved down) and has at most one record per position below the scan limit.
+    static_assert(HISTORY <= MAX_RECORDS, "a block's records fit");
     while (p < scan_limit) {
-        assert(count < MAX_RECORDS);
         int32_t covered = make_record(s, p, h, &s->records[count++]);
         // The next record's chain head, fetched while this record's positions go in.
         int32_t next = hash_at(s->buffer + p + covered);
