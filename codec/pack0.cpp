@@ -70,8 +70,6 @@ inline void insert_hashed(PackState *s, int32_t p, int32_t h)
     s->head[h] = p;
 }
 
-inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_at(s->buffer + p)); }
-
 // Weighs candidate q for the match at p: a longer match than the best so far takes its
 // place. Returns true when the match reaches the limit, so that none can beat it.
 inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit,

@@ -351,6 +351,9 @@ inline void put_record_wide(Emitter *e, const BlockCodes *b, const LzRecord &r)
 // The records in order: a literal is its code; a match is its length code and extra
 // bits (20 bits at most, one group), then its distance code and extra bits (28 at
 // most: one group in a 64-bit word, two in a 32-bit one, where 7 bits may wait).
+// Both ways of putting a record add the same bits in the same order. The wide one is
+// taken only while the buffer has room for a word store, so it never needs the hand-over
+// of a full buffer, which stays with the drain.
 int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t count)
 {
     Emitter e = {w, w->bits, w->bit_count, w->count};

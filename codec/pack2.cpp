@@ -16,11 +16,12 @@
 // holds its frequency itself, so that a comparison waits for one load only.
 //
 // Each sift goes down the path of larger children to a leaf, moving them up, and then
-// back up to the place of the element it holds: the first on the path whose frequency
-// is not above the element's, as a sift that stops there would leave it. The path's
-// frequencies only fall on the way down (the subtrees are heaps), so those below the
-// place are the ones not above the element's, and the climb finds the same place. The
-// way down then needs no test of the held element, and the choice of child no branch.
+// climbs back to where the element it holds belongs: above the first entry of the path
+// whose frequency is not above the element's, where a sift that stops at that entry
+// leaves it. The path's frequencies only fall on the way down (the subtrees are heaps),
+// so the entries not above the element's are those from that one on, the ones the climb
+// passes back. The way down then needs no test of the held element, and the choice of
+// child no branch.
 static void sift_down(uint64_t *keys, int32_t i, int32_t m)
 {
     uint64_t *at = keys - 1;  // at[1] is the first element
