@@ -16,7 +16,7 @@ enum {
     MAX_CANDIDATES = 20,
     MAX_RECORDS = 32768,
     NO_POSITION = -1,
-    FAR = 0xffff,            // a back distance beyond any reach
+    FAR = 0x7f7f,            // a back distance beyond any reach; twice it fits 16 bits
     // Bytes behind the buffer: two that are always 0, which the hashes of the last two
     // positions of a full buffer read, and room for whole-word reads of the matcher.
     BUFFER_TAIL = 2 + 8,
@@ -24,7 +24,7 @@ enum {
 
 // The chains: head[h] is the most recent buffer position with hash h, and for each
 // position p, link[p % 32,768].one is how far back the position before it with the same
-// hash lies, or FAR when that one is out of reach (so a walk needs one test only).
+// hash lies, at most FAR, which is out of reach (so a walk needs one test only).
 // Every position is entered, in order, so a walk from head lists the earlier positions
 // of p's hash from the most recent back; it stops at the first one more than REACH
 // back. A position within reach still has its own link entry: a newer position 32,768
@@ -32,12 +32,13 @@ enum {
 // the heads move with it (those that fall below 0 are out of reach anyway); the back
 // distances stay as they are.
 //
-// link[].two is how far back the position two steps down the chain lies, FAR when that
-// one is out of reach from p: a walk then reads one entry for every two candidates, so
-// the loads that each depend on the one before are half as many. It lists the same
-// positions: the step below the one before is fixed once that one is entered, and a
-// position more than REACH behind p is more than REACH behind every later coding
-// position too, where the walk would stop at it anyway.
+// link[].two is how far back the position two steps down the chain lies: a walk then
+// reads one entry for every two candidates, so the loads that each depend on the one
+// before are half as many. It lists the same positions: the step below the one before
+// is fixed once that one is entered. Any distance above REACH, however far, is out of
+// reach from every later coding position too, where the walk stops at it anyway; so
+// two is the sum of p's step and the one before's, at most twice FAR, and needs no
+// test of its own.
 struct ChainLink {
     uint16_t one;
     uint16_t two;
@@ -62,11 +63,13 @@ inline void insert_hashed(PackState *s, int32_t p, int32_t h)
 {
     int32_t before = s->head[h];
     int32_t one = p - before;
-    // The slot of a position out of reach (or of NO_POSITION) is read but not used.
+    one = one < FAR ? one : FAR;
+    // The slot of a position out of reach (or of NO_POSITION) is read but not used: the
+    // sum is out of reach all the same.
     int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
     ChainLink &l = s->link[p & (CHAIN_SIZE - 1)];
-    l.one = (uint16_t)(one <= REACH ? one : FAR);
-    l.two = (uint16_t)(two <= REACH ? two : FAR);
+    l.one = (uint16_t)one;
+    l.two = (uint16_t)two;
     s->head[h] = p;
 }
 
@@ -98,6 +101,7 @@ inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limi
 inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
     static_assert(MAX_CANDIDATES % 2 == 0, "the walk takes the candidates in pairs");
+    static_assert(FAR > REACH && 2 * FAR <= 0xffff, "a step of FAR is out of reach, two fit a link");
     // A match is at most the limit long, and its source within reach: no test of either
     // is needed in the loop.
     static_assert((int32_t)REACH <= (int32_t)MAX_DISTANCE, "every source within reach is a distance");
@@ -206,7 +210,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     memset(s.buffer, 0, sizeof s.buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s.head[i] = NO_POSITION;
-    memset(s.link, 0xff, sizeof s.link);  // FAR
+    memset(s.link, 0x7f, sizeof s.link);  // FAR
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;
