@@ -210,7 +210,8 @@ int pack_stream(void *user, read_callback read, write_callback write)
     memset(s.buffer, 0, sizeof s.buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s.head[i] = NO_POSITION;
-    memset(s.link, 0x7f, sizeof s.link);  // FAR
+    static_assert(FAR == 0x7f7f, "every byte of a link of FAR steps is 0x7f");
+    memset(s.link, 0x7f, sizeof s.link);
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;
