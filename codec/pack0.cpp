@@ -150,9 +150,13 @@ int code_block(PackState *s, bool *final)
     static_assert(HISTORY <= MAX_RECORDS, "a block's records fit");
     while (p < scan_limit) {
         int32_t covered = make_record(s, p, h, &s->records[count++]);
-        // The next record's chain head, fetched while this record's positions go in.
+        // The next record's first candidate, its link and its bytes fetched while this
+        // record's positions go in (entering them may change the head; then the fetch
+        // is only wasted).
         int32_t next = hash_at(s->buffer + p + covered);
-        __builtin_prefetch(&s->head[next]);
+        int32_t first = s->head[next];
+        __builtin_prefetch(&s->link[first & (CHAIN_SIZE - 1)]);
+        __builtin_prefetch(s->buffer + (first & (BUFFER_SIZE - 1)));
         insert_hashed(s, p, h);
         // The hashes of the positions inside a match, each from the two bytes that the
         // one before read too and one new byte.
