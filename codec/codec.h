@@ -58,7 +58,8 @@ int unpack_buffer(const uint8_t *stream, int32_t length, uint8_t *destination, i
 int pack_stream(void *user, read_callback read, write_callback write);
 
 // pack_stream's best mode: a smaller stream, more slowly, for data packed once and
-// unpacked often. Its output is a valid stream of its own, not pack_stream's.
+// unpacked often. Its output is a valid stream of its own, not pack_stream's. Its
+// working storage (about 11 MiB) comes from the heap: CODEC_ERR_MEMORY without it.
 int pack_stream_best(void *user, read_callback read, write_callback write);
 
 // A short description of a codec result, for messages ("corrupt stream: ...").

@@ -178,3 +178,6 @@ int drain_bits(BitWriter *w);
 // One block from its type field on (pack1).
 int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *stats,
                const uint8_t *block_data, int32_t block_length, BitWriter *w);
+// The bits that pack_block would spend on such a block after its final-block bit, the
+// padding of a stored block not counted; INT32_MAX when no codes can be made.
+int32_t block_bits(const BlockStats *stats, int32_t block_length);

@@ -144,7 +144,8 @@ int32_t dynamic_header_bits(const BlockCodes *b)
 
 enum { BLOCK_STORED = 0, BLOCK_FIXED = 1, BLOCK_DYNAMIC = 2 };
 
-int choose_block_type(const BlockCodes *b, int32_t block_length)
+// The type of the block and, in bits, its size in that type.
+int choose_block_type(const BlockCodes *b, int32_t block_length, int32_t *bits)
 {
     int32_t dynamic = dynamic_header_bits(b) + data_bits(b, false);
     int32_t fixed = 3 + data_bits(b, true);
@@ -153,6 +154,7 @@ int choose_block_type(const BlockCodes *b, int32_t block_length)
     // block wins a tie with either.
     int type = dynamic < fixed ? BLOCK_DYNAMIC : BLOCK_FIXED;
     int32_t candidate = dynamic < fixed ? dynamic : fixed;
+    *bits = stored <= candidate ? stored : candidate;
     return stored <= candidate ? BLOCK_STORED : type;
 }
 
@@ -381,7 +383,8 @@ int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *
     int result = make_codes(&b, stats);
     if (result < 0)
         return result;
-    int type = choose_block_type(&b, block_length);
+    int32_t bits;
+    int type = choose_block_type(&b, block_length, &bits);
     if (put_bits(w, type, 2, BIT_ORDER_LSB_FIRST) < 0)
         return CODEC_ERR_WRITE;
     if (type == BLOCK_STORED)
@@ -399,4 +402,14 @@ int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *
     // and a full buffer must be handed over before that read, as it would have been
     // had each byte gone in when it was complete.
     return drain_bits(w);
+}
+
+int32_t block_bits(const BlockStats *stats, int32_t block_length)
+{
+    BlockCodes b;
+    if (make_codes(&b, stats) < 0)
+        return INT32_MAX;
+    int32_t bits;
+    choose_block_type(&b, block_length, &bits);
+    return bits;
 }

@@ -1,7 +1,9 @@
-// The compressor's best mode: a near-optimal parse of each block by the cheapest path
-// through its positions, with bit costs from the codes of the block before, over deep
-// hash chains; the blocks go out through pack_block as in the default mode.
-#include <assert.h>
+// The compressor's best mode: every match of each position found once by binary trees
+// of the window, a region of input parsed by the cheapest path through its positions,
+// cut into blocks where that pays, and each block parsed again with the bit costs of
+// its own codes until they stop improving, from two starting points; the blocks go out
+// through pack_block.
+#include <stdlib.h>
 #include <string.h>
 
 #include "pack.h"
@@ -9,76 +11,175 @@
 namespace {
 
 enum {
-    HISTORY = 32768,        // the buffer's lower half: the window behind a block
-    BUFFER_SIZE = PACK_BUFFER,
-    BUFFER_TAIL = 2 + 8,    // as in pack0: hash bytes past the end, word reads
-    SEGMENT = 24576,        // positions parsed, and coded, as one block
-    HASH_SIZE = 32768,
-    CHAIN_SIZE = 32768,     // back distances by (position + shift) modulo 32,768
-    MAX_CANDIDATES = 192,   // chain entries looked at from one position
-    NICE_LENGTH = 192,      // a match this long is taken without looking further
+    HISTORY = 32768,         // the window kept in front of a region
+    REACH = 32767,           // a match source lies at most this far back (see WINDOW)
+    WINDOW = 32768,          // tree nodes by (position + shift) modulo 32,768
+    REGION = 262144,         // positions whose matches are found before they are parsed
+    CHUNK = 1024,            // the grain of block boundaries within a region
+    MAX_CHUNKS = REGION / CHUNK,
+    MAX_BLOCK_CHUNKS = 65535 / CHUNK,  // a block fits a stored block (65,535 bytes)
+    MAX_BLOCK = MAX_BLOCK_CHUNKS * CHUNK,
+    // The buffer: the window, the region and, behind it, the bytes that its last
+    // matches may cover.
+    BUFFER_SIZE = HISTORY + REGION + MAX_MATCH,
+    BUFFER_TAIL = 8,         // word reads of common_length past the fill mark
+    HASH_BITS = 16,
+    HASH_SIZE = 1 << HASH_BITS,
+    MAX_DEPTH = 64,          // tree nodes compared from one position
+    NICE_LENGTH = MAX_MATCH, // a match this long ends the search, and is taken whole
+    SKIP_DEPTH = 16,         // tree nodes compared when a position is only entered
+    MATCHES_PER_POSITION = MAX_MATCH - MIN_MATCH + 1,  // lengths strictly increase
+    CACHE_SIZE = REGION * 6, // matches of a region, which ends early if they run out
+    MAX_PASSES = 4,          // parses of a block from one starting point, at most
     NO_POSITION = -1,
-    FAR = 0xffff,
-    UNSEEN_COST = 12,       // bits assumed for a symbol the last block did not use
+    UNSEEN_COST = 11,        // bits assumed for a symbol the codes do not have
     INFINITE_COST = 0x7fffffff,
 };
 
-// Working storage of one call, in its automatic storage (under 500 KiB). The chains are
-// pack0's: head[h] the most recent position of hash h, back[] the distance to the
-// position before it with the same hash (FAR when out of reach). Positions are buffer
-// positions; when the buffer moves down by some distance, the heads move with it and
-// shift records how far, so that a position keeps its back entry.
+// One match found for a position, at the nearest source that the walk met for its
+// length. The lengths above the one of the match before it take this source too.
+struct Match {
+    uint16_t length;
+    uint16_t distance;
+};
+
+// Bit costs of the symbols under one set of codes; lengths and distances with their
+// extra bits.
+struct Costs {
+    uint32_t literal[256];
+    uint32_t length[MAX_MATCH + 1];
+    uint32_t distance[PACK_SYMBOLS_B];
+};
+
+// The working storage of one call, on the heap (about 11 MiB).
+//
+// The trees: every 3-byte hash has a binary tree of the positions entered with it, the
+// most recent at the root, ordered by the bytes that follow them; child[2 * slot(p)] is
+// the subtree of positions whose bytes sort below p's, child[2 * slot(p) + 1] above.
+// A walk stops at a position more than REACH back, so a slot is taken over (by the
+// position 32,768 further on) only once nothing can reach its old owner. Positions are
+// buffer positions; when the buffer moves down, every stored position moves with it and
+// shift keeps each position's slot where it was.
 struct BestState {
     uint8_t buffer[BUFFER_SIZE + BUFFER_TAIL];
     int32_t fill;
-    int32_t position;
     int32_t shift;
     bool end_of_input;
     int32_t head[HASH_SIZE];
-    uint16_t back[CHAIN_SIZE];
-    // The cheapest path: cost[i] bits to reach position start + i, arriving by a
-    // literal (length 1) or a match of length and distance. The costs are done with
-    // once the path is known, and the block's records take their place.
-    union {
-        uint32_t cost[SEGMENT + 1];
-        LzRecord records[SEGMENT + 1];
-    };
-    uint16_t length[SEGMENT + 1];
-    uint16_t distance[SEGMENT + 1];
-    // Bit costs of the literal/length and distance symbols.
-    uint8_t literal_cost[PACK_SYMBOLS_A];
-    uint8_t distance_cost[PACK_SYMBOLS_B];
+    int32_t child[2 * WINDOW];
+    // The matches of the region's positions: those of position start + i are
+    // cache[first[i]] to cache[first[i + 1] - 1], shortest first.
+    Match cache[CACHE_SIZE + MATCHES_PER_POSITION];
+    int32_t first[REGION + 1];
+    int32_t carried;  // positions at the start of the region whose matches are there
+    // The cheapest path: arrival[i] how the i-th position of what is parsed is best
+    // reached, by a literal (length 1) or a match; then the path's steps, each where
+    // it starts, in length[] and distance[].
+    uint64_t arrival[REGION + 1];
+    uint16_t length[REGION + 1];
+    uint16_t distance[REGION + 1];
+    Costs costs;
+    BlockStats chunk_stats[MAX_CHUNKS];
+    BlockStats block_stats[MAX_CHUNKS];
+    int32_t block_end[MAX_CHUNKS];  // in chunks
+    LzRecord records[MAX_BLOCK];
+    LzRecord kept[MAX_BLOCK];
     BlockStats stats;
     BitWriter writer;
     read_callback read;
     void *user;
 };
 
-inline int32_t chain_slot(const BestState *s, int32_t p) { return (p + s->shift) & (CHAIN_SIZE - 1); }
+inline int32_t slot(const BestState *s, int32_t p) { return (p + s->shift) & (WINDOW - 1); }
 
-inline void insert_position(BestState *s, int32_t p)
+inline int32_t hash3(const uint8_t *b)
 {
-    int32_t h = hash_at(s->buffer + p);
-    int32_t d = p - s->head[h];
-    s->back[chain_slot(s, p)] = (uint16_t)(s->head[h] != NO_POSITION && d <= MAX_DISTANCE ? d : FAR);
+    return (int32_t)(((load32(b) & 0xffffff) * 0x9e3779b1u) >> (32 - HASH_BITS));
+}
+
+// Enters position p into its tree and lists its matches in out, shortest first, each
+// longer than the one before and from the nearest source the walk met for it; returns
+// their number. Walking down from the root, the nodes met are ever older, and each
+// shares with p at least the shorter of the prefixes that the nearest nodes met below
+// and above p share with it. p becomes the new root: every node met goes into p's lower
+// or upper subtree by how its bytes compare with p's, at the first byte after the
+// prefix they share. A node as long as the limit is replaced by p, which takes over its
+// subtrees. The walk compares at most depth nodes; the subtrees below where it stops
+// are dropped, their positions no longer found.
+int32_t find_matches(BestState *s, int32_t p, int32_t limit, int32_t depth, Match *out)
+{
+    const uint8_t *b = s->buffer;
+    int32_t h = hash3(b + p);
+    int32_t node = s->head[h];
     s->head[h] = p;
+    int32_t *lower = &s->child[2 * slot(s, p)];
+    int32_t *upper = lower + 1;
+    int32_t lower_length = 0, upper_length = 0;  // prefix shared with every node below
+    int32_t best = MIN_MATCH - 1;
+    int32_t count = 0;
+    const int32_t oldest = p - REACH;
+    while (node >= oldest && depth-- > 0) {
+        int32_t *children = &s->child[2 * slot(s, node)];
+        int32_t len = lower_length < upper_length ? lower_length : upper_length;
+        len += common_length(b, p + len, node + len, limit - len);
+        if (len > best) {
+            best = len;
+            out[count].length = (uint16_t)len;
+            out[count].distance = (uint16_t)(p - node);
+            count++;
+        }
+        if (len >= limit || len >= NICE_LENGTH) {
+            *lower = children[0];
+            *upper = children[1];
+            return count;
+        }
+        if (b[node + len] < b[p + len]) {
+            *lower = node;
+            lower = &children[1];
+            lower_length = len;
+            node = children[1];
+        } else {
+            *upper = node;
+            upper = &children[0];
+            upper_length = len;
+            node = children[0];
+        }
+    }
+    *lower = NO_POSITION;
+    *upper = NO_POSITION;
+    return count;
 }
 
-int32_t length_cost(const BestState *s, int32_t len)
+// Finds the matches of the positions from start on (after those carried over), up to
+// end or until the cache could be too short for the next one; returns where it
+// stopped. Inside a match of NICE_LENGTH, positions are only entered: their own
+// matches would be the same one shifted, and the path takes the long one anyway.
+int32_t find_region_matches(BestState *s, int32_t start, int32_t end)
 {
-    int32_t sym = length_symbol(len);
-    return s->literal_cost[sym] + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
+    int32_t p = start + s->carried;
+    int32_t used = s->first[s->carried];
+    int32_t skip_until = p;
+    for (; p < end && used <= CACHE_SIZE; p++) {
+        s->first[p - start] = used;
+        int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
+        if (limit < MIN_MATCH)
+            continue;
+        if (p < skip_until) {
+            find_matches(s, p, limit, SKIP_DEPTH, &s->cache[used]);
+            continue;
+        }
+        int32_t n = find_matches(s, p, limit, MAX_DEPTH, &s->cache[used]);
+        if (n > 0 && s->cache[used + n - 1].length >= NICE_LENGTH)
+            skip_until = p + s->cache[used + n - 1].length;
+        used += n;
+    }
+    s->first[p - start] = used;
+    return p;
 }
 
-int32_t distance_cost(const BestState *s, int32_t dist)
-{
-    int32_t sym = distance_symbol(dist);
-    return s->distance_cost[sym] + DISTANCE_EXTRA[sym];
-}
-
-// Costs for the next block from the code lengths of this one's records: a symbol that
-// did not occur is assumed to cost a little more than most.
-void costs_from_stats(BestState *s, const BlockStats *stats)
+// Costs from the code lengths that these statistics give; a symbol they lack is
+// assumed to cost more than most.
+void costs_from_stats(Costs *c, const BlockStats *stats)
 {
     CodeNode literals[2 * PACK_SYMBOLS_A], distances[2 * PACK_SYMBOLS_B];
     memset(literals, 0, sizeof literals);
@@ -89,156 +190,392 @@ void costs_from_stats(BestState *s, const BlockStats *stats)
         distances[i].freq = stats->distance_freq[i];
     build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
     build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
+    uint32_t bits[PACK_SYMBOLS_A];
     for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        s->literal_cost[i] = (uint8_t)(literals[i].freq > 0 ? literals[i].len : (int)UNSEEN_COST);
+        bits[i] = literals[i].freq > 0 ? (uint32_t)literals[i].len : (uint32_t)UNSEEN_COST;
+    for (int32_t i = 0; i < 256; i++)
+        c->literal[i] = bits[i];
+    for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
+        int32_t sym = length_symbol(l);
+        c->length[l] = bits[sym] + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
+    }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        s->distance_cost[i] = (uint8_t)(distances[i].freq > 0 ? distances[i].len : (int)UNSEEN_COST);
+        c->distance[i] = (distances[i].freq > 0 ? (uint32_t)distances[i].len : (uint32_t)UNSEEN_COST) +
+                         DISTANCE_EXTRA[i];
 }
 
-// The first block's costs: bytes at 8 bits (9 for the upper half, as the fixed code
-// has it), short lengths cheaper than long ones, distances by their symbol.
-void initial_costs(BestState *s)
+// The first region's costs, before any codes: bytes at 8 bits, short lengths cheaper
+// than long ones, distances by their extra bits.
+void initial_costs(Costs *c)
 {
-    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        s->literal_cost[i] = (uint8_t)(i < 256 ? 8 : i < 265 ? 6 : 8);
+    for (int32_t i = 0; i < 256; i++)
+        c->literal[i] = 8;
+    for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
+        int32_t sym = length_symbol(l);
+        c->length[l] = (sym < 265 ? 6 : 8) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
+    }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        s->distance_cost[i] = 5;
+        c->distance[i] = (5 + DISTANCE_EXTRA[i]);
 }
 
-// The cheapest path from start through end (a block's positions) and the records
-// along it. Every position is entered in the chains; from each one not inside a long
-// match, the chain is walked for matches, and every length up to the longest found
-// is tried with the nearest distance that reaches it. Matches end within the block.
-int32_t parse_block(BestState *s, int32_t start, int32_t end)
+// How a position is best reached, as one number: the bits to get there above, then
+// the step that arrives (length, inverted, and distance). The smaller of two is the
+// cheaper arrival, or of equal cost the longer step, which the path then prefers.
+inline uint64_t arrival_key(uint32_t bits, int32_t length, int32_t distance)
 {
-    const uint8_t *b = s->buffer;
-    const int32_t n = end - start;
-    s->cost[0] = 0;
+    return (uint64_t)bits << 32 | (uint32_t)(0xffff ^ length) << 16 | (uint32_t)distance;
+}
+
+inline uint16_t arrival_length(uint64_t key) { return (uint16_t)(0xffff ^ (key >> 16 & 0xffff)); }
+
+// The cheapest path through the region's positions from + 0 to from + n (offsets from
+// the region's start) under the costs, every length of every match tried, matches cut
+// at the end. Leaves the path in length[] and distance[], each step at the offset (from
+// from) where it starts.
+void cheapest_path(BestState *s, int32_t region_start, int32_t from, int32_t n)
+{
+    const uint8_t *b = s->buffer + region_start + from;
+    const Costs *c = &s->costs;
+    uint64_t *arrival = s->arrival;
+    arrival[0] = 0;
     for (int32_t i = 1; i <= n; i++)
-        s->cost[i] = INFINITE_COST;
-    int32_t skip_until = start;
-    for (int32_t p = start; p < end; p++) {
-        const int32_t i = p - start;
-        const uint32_t here = s->cost[i];
-        uint32_t lit = here + s->literal_cost[b[p]];
-        if (lit < s->cost[i + 1]) {
-            s->cost[i + 1] = lit;
-            s->length[i + 1] = 1;
-        }
-        const int32_t limit = end - p < MAX_MATCH ? end - p : MAX_MATCH;
-        if (p >= skip_until && limit >= MIN_MATCH) {
-            int32_t best = MIN_MATCH - 1;
-            int32_t q = s->head[hash_at(b + p)];
-            for (int32_t k = 0; q != NO_POSITION && p - q <= MAX_DISTANCE && k < MAX_CANDIDATES; k++) {
-                if (b[q + best] == b[p + best]) {
-                    int32_t len = common_length(b, p, q, limit);
-                    if (len > best) {
-                        int32_t dist = p - q;
-                        uint32_t base = here + (uint32_t)distance_cost(s, dist);
-                        for (int32_t l = best + 1; l <= len; l++) {
-                            uint32_t c = base + (uint32_t)length_cost(s, l);
-                            if (c < s->cost[i + l]) {
-                                s->cost[i + l] = c;
-                                s->length[i + l] = (uint16_t)l;
-                                s->distance[i + l] = (uint16_t)dist;
-                            }
-                        }
-                        best = len;
-                        if (len == limit || len >= NICE_LENGTH) {
-                            skip_until = p + len;
-                            break;
-                        }
-                    }
-                }
-                uint16_t step = s->back[chain_slot(s, q)];
-                if (step == FAR)
-                    break;
-                q -= step;
+        arrival[i] = UINT64_MAX;
+    for (int32_t i = 0; i < n; i++) {
+        const uint32_t here = (uint32_t)(arrival[i] >> 32);
+        uint64_t lit = arrival_key(here + c->literal[b[i]], 1, 0);
+        arrival[i + 1] = lit < arrival[i + 1] ? lit : arrival[i + 1];
+        const Match *m = &s->cache[s->first[from + i]];
+        const Match *last = &s->cache[s->first[from + i + 1]];
+        const int32_t left = n - i;
+        int32_t done = MIN_MATCH - 1;
+        for (; m < last && done < left; m++) {
+            int32_t len = m->length < left ? m->length : left;
+            uint32_t base = here + c->distance[distance_symbol(m->distance)];
+            uint64_t *to = arrival + i;
+            for (int32_t l = done + 1; l <= len; l++) {
+                uint64_t key = arrival_key(base + c->length[l], l, m->distance);
+                to[l] = key < to[l] ? key : to[l];
             }
+            done = len;
         }
-        insert_position(s, p);
     }
     // Back from the end: each step's edge is turned round to lead forward from where it
     // starts, over the entry there once it has been read.
     int32_t at = n;
-    uint16_t len = s->length[at], dist = s->distance[at];
+    uint16_t len = arrival_length(arrival[at]), dist = (uint16_t)arrival[at];
     while (at > 0) {
-        int32_t from = at - len;
-        uint16_t next_len = s->length[from], next_dist = s->distance[from];
-        s->length[from] = len;
-        s->distance[from] = dist;
-        at = from;
+        int32_t start = at - len;
+        uint16_t next_len = arrival_length(arrival[start]), next_dist = (uint16_t)arrival[start];
+        s->length[start] = len;
+        s->distance[start] = dist;
+        at = start;
         len = next_len;
         dist = next_dist;
     }
-    // Forward along the path: the records, counted as they go.
-    memset(&s->stats, 0, sizeof s->stats);
-    s->stats.literal_freq[END_OF_BLOCK] = 1;
+}
+
+void count_step(BlockStats *stats, const uint8_t *b, int32_t len, int32_t dist)
+{
+    if (len == 1) {
+        stats->literal_freq[*b]++;
+    } else {
+        stats->literal_freq[length_symbol(len)]++;
+        stats->distance_freq[distance_symbol(dist)]++;
+    }
+}
+
+void clear_stats(BlockStats *stats)
+{
+    memset(stats, 0, sizeof *stats);
+    stats->literal_freq[END_OF_BLOCK] = 1;
+}
+
+// The path's records from offset 0 to n of what was parsed, counted in stats; returns
+// their number.
+int32_t path_records(BestState *s, const uint8_t *b, int32_t n, LzRecord *records,
+                     BlockStats *stats)
+{
+    clear_stats(stats);
     int32_t count = 0;
     for (int32_t i = 0; i < n; i += s->length[i]) {
-        LzRecord *r = &s->records[count++];
+        LzRecord *r = &records[count++];
         if (s->length[i] == 1) {
-            r->value = b[start + i];
-            s->stats.literal_freq[b[start + i]]++;
+            r->value = b[i];
         } else {
             r->value = (int16_t)-(int32_t)s->distance[i];
             r->length = (uint8_t)(s->length[i] - MIN_MATCH);
-            s->stats.literal_freq[length_symbol(s->length[i])]++;
-            s->stats.distance_freq[distance_symbol(s->distance[i])]++;
         }
+        count_step(stats, b + i, s->length[i], s->distance[i]);
     }
     return count;
 }
 
-// Moves the buffer down so that the coding position is at HISTORY again, keeping the
-// window behind it.
-void move_down(BestState *s)
+void add_stats(BlockStats *into, const BlockStats *from)
 {
-    int32_t delta = s->position - HISTORY;
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        into->literal_freq[i] += from->literal_freq[i];
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        into->distance_freq[i] += from->distance_freq[i];
+    into->literal_freq[END_OF_BLOCK] = 1;
+}
+
+// Bits of blocks k and k + 1 (of chunks start[k] to start[k + 2] - 1) as one block,
+// or INFINITE_COST when that would be too long for one.
+int32_t union_bits(const BestState *s, int32_t k, const int32_t *start, int32_t n)
+{
+    if (start[k + 2] - start[k] > MAX_BLOCK_CHUNKS)
+        return INFINITE_COST;
+    BlockStats sum = s->block_stats[k];
+    add_stats(&sum, &s->block_stats[k + 1]);
+    int32_t end = start[k + 2] * CHUNK < n ? start[k + 2] * CHUNK : n;
+    return block_bits(&sum, end - start[k] * CHUNK);
+}
+
+// Counts the path from offset 0 to n of the region into the statistics of the chunks
+// where its steps start.
+void count_chunks(BestState *s, int32_t region_start, int32_t n)
+{
+    const uint8_t *b = s->buffer + region_start;
+    for (int32_t c = 0; c * CHUNK < n; c++)
+        clear_stats(&s->chunk_stats[c]);
+    for (int32_t i = 0; i < n; i += s->length[i])
+        count_step(&s->chunk_stats[i / CHUNK], b + i, s->length[i], s->distance[i]);
+}
+
+// Cuts the region's n positions into blocks of whole chunks by the chunks' statistics:
+// each chunk starts as a block, and the two neighbours whose union saves the most bits
+// are merged while any union saves bits. Returns the number of blocks; their ends are
+// in block_end[] (in chunks), their statistics in block_stats[].
+int32_t cut_blocks(BestState *s, int32_t n)
+{
+    int32_t chunks = (n + CHUNK - 1) / CHUNK;
+    int32_t start[MAX_CHUNKS + 1], bits[MAX_CHUNKS], gain[MAX_CHUNKS];
+    int32_t count = chunks;
+    for (int32_t c = 0; c < chunks; c++) {
+        start[c] = c;
+        s->block_stats[c] = s->chunk_stats[c];
+        int32_t end = (c + 1) * CHUNK < n ? (c + 1) * CHUNK : n;
+        bits[c] = block_bits(&s->block_stats[c], end - c * CHUNK);
+    }
+    start[chunks] = chunks;
+    // gain[k]: what merging blocks k and k + 1 saves.
+    for (int32_t k = 0; k + 1 < count; k++)
+        gain[k] = bits[k] + bits[k + 1] - union_bits(s, k, start, n);
+    for (;;) {
+        int32_t at = -1;
+        for (int32_t k = 0; k + 1 < count; k++)
+            if (gain[k] > 0 && (at < 0 || gain[k] > gain[at]))
+                at = k;
+        if (at < 0)
+            break;
+        bits[at] = bits[at] + bits[at + 1] - gain[at];
+        add_stats(&s->block_stats[at], &s->block_stats[at + 1]);
+        for (int32_t k = at + 1; k + 1 < count; k++) {
+            start[k] = start[k + 1];
+            bits[k] = bits[k + 1];
+            gain[k] = gain[k + 1];
+            s->block_stats[k] = s->block_stats[k + 1];
+        }
+        count--;
+        start[count] = chunks;
+        if (at > 0)
+            gain[at - 1] = bits[at - 1] + bits[at] - union_bits(s, at - 1, start, n);
+        if (at + 1 < count)
+            gain[at] = bits[at] + bits[at + 1] - union_bits(s, at, start, n);
+    }
+    for (int32_t k = 0; k < count; k++)
+        s->block_end[k] = start[k + 1];
+    return count;
+}
+
+// The costs of the fixed codes.
+void fixed_costs(Costs *c)
+{
+    for (int32_t i = 0; i < 256; i++)
+        c->literal[i] = (uint32_t)fixed_literal_length(i);
+    for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
+        int32_t sym = length_symbol(l);
+        c->length[l] = (uint32_t)(fixed_literal_length(sym) + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL]);
+    }
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        c->distance[i] = FIXED_DISTANCE_BITS + DISTANCE_EXTRA[i];
+}
+
+// The parse of a block kept so far: its records in kept[], its statistics in stats.
+struct KeptParse {
+    int32_t count;
+    int32_t bits;
+};
+
+// Parses the region's positions from to from + n as one block under the costs set,
+// then again with the costs of the codes that the last parse gave, while the parses
+// get smaller (while they are smaller than the kept one, when after_kept is set).
+// Every parse smaller than the kept one replaces it.
+void refine_parse(BestState *s, int32_t region_start, int32_t from, int32_t n, bool after_kept,
+                  KeptParse *kept)
+{
+    const uint8_t *b = s->buffer + region_start + from;
+    int32_t last_bits = INFINITE_COST;
+    BlockStats stats;
+    for (int32_t pass = 0; pass < MAX_PASSES; pass++) {
+        cheapest_path(s, region_start, from, n);
+        int32_t count = path_records(s, b, n, s->records, &stats);
+        int32_t bits = block_bits(&stats, n);
+        if (bits >= (after_kept ? kept->bits : last_bits))
+            break;
+        last_bits = bits;
+        if (bits < kept->bits) {
+            kept->bits = bits;
+            kept->count = count;
+            memcpy(s->kept, s->records, sizeof s->records[0] * (size_t)count);
+            s->stats = stats;
+        }
+        costs_from_stats(&s->costs, &stats);
+    }
+}
+
+// Parses a block of the region from the costs set (those that the cut gave it), and
+// once more from the costs of the fixed codes: a parse from other costs may settle on
+// other codes, smaller ones, on the way. Leaves the smallest parse in kept[] and stats
+// (returns the number of its records), and the costs of its codes for what follows.
+int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
+{
+    KeptParse kept = {0, INFINITE_COST};
+    refine_parse(s, region_start, from, n, false, &kept);
+    fixed_costs(&s->costs);
+    refine_parse(s, region_start, from, n, true, &kept);
+    costs_from_stats(&s->costs, &s->stats);
+    return kept.count;
+}
+
+// Keeps the matches of the region's positions from offset from to n for the next
+// region, which starts with them.
+void carry_over(BestState *s, int32_t from, int32_t n)
+{
+    int32_t base = s->first[from];
+    memmove(s->cache, s->cache + base, sizeof s->cache[0] * (size_t)(s->first[n] - base));
+    for (int32_t i = from; i <= n; i++)
+        s->first[i - from] = s->first[i] - base;
+    s->carried = n - from;
+}
+
+// Finds, parses and packs the blocks of one region from start on; sets *end where the
+// next region starts, and *final when the last block was the stream's. The blocks are
+// cut by the path through the whole region, under the costs that the blocks before
+// left. The last block of a region that does not end the stream is not packed: it
+// starts the next region, so that its end is cut by what follows it.
+int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
+{
+    // Positions whose matches could run past the bytes read wait for the next region.
+    int32_t limit = s->end_of_input ? s->fill : s->fill - MAX_MATCH;
+    if (limit > start + REGION)
+        limit = start + REGION;
+    *end = find_region_matches(s, start, limit);
+    *final = s->end_of_input && *end == s->fill;
+    int32_t n = *end - start;
+    if (n == 0) {
+        clear_stats(&s->stats);
+        if (put_bits(&s->writer, *final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
+            return CODEC_ERR_WRITE;
+        return pack_block(s->kept, 0, &s->stats, s->buffer + start, 0, &s->writer);
+    }
+    cheapest_path(s, start, 0, n);
+    count_chunks(s, start, n);
+    int32_t blocks = cut_blocks(s, n);
+    s->carried = 0;
+    int32_t from = 0;
+    for (int32_t k = 0; k < blocks; k++) {
+        if (!*final && k > 0 && k == blocks - 1) {
+            carry_over(s, from, n);
+            *end = start + from;
+            break;
+        }
+        int32_t to = s->block_end[k] * CHUNK < n ? s->block_end[k] * CHUNK : n;
+        // The first parse of the block with the codes that the cut gave it.
+        costs_from_stats(&s->costs, &s->block_stats[k]);
+        int32_t count = parse_block(s, start, from, to - from);
+        bool last = *final && k == blocks - 1;
+        if (put_bits(&s->writer, last ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
+            return CODEC_ERR_WRITE;
+        int result = pack_block(s->kept, count, &s->stats, s->buffer + start + from, to - from,
+                                &s->writer);
+        if (result < 0)
+            return result;
+        from = to;
+    }
+    return 0;
+}
+
+// Moves the buffer down by delta, keeping the window in front of the next region.
+void move_down(BestState *s, int32_t delta)
+{
     memmove(s->buffer, s->buffer + delta, (size_t)(s->fill - delta));
     s->fill -= delta;
-    s->position = HISTORY;
-    s->shift = (s->shift + delta) & (CHAIN_SIZE - 1);
+    s->shift = (s->shift + delta) & (WINDOW - 1);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s->head[i] = s->head[i] - delta < 0 ? NO_POSITION : s->head[i] - delta;
+    for (int32_t i = 0; i < 2 * WINDOW; i++)
+        s->child[i] = s->child[i] - delta < 0 ? NO_POSITION : s->child[i] - delta;
+}
+
+// Reads until the buffer is full or the input has ended, through fill_input, which
+// fills PACK_BUFFER bytes from where it is given.
+int fill_buffer(BestState *s)
+{
+    while (!s->end_of_input && s->fill < BUFFER_SIZE) {
+        int32_t base = s->fill < BUFFER_SIZE - PACK_BUFFER ? s->fill : BUFFER_SIZE - PACK_BUFFER;
+        int32_t fill = s->fill - base;
+        int result = fill_input(s->read, s->user, s->buffer + base, &fill, &s->end_of_input);
+        s->fill = base + fill;
+        if (result < 0)
+            return result;
+    }
+    return 0;
+}
+
+int pack_with(BestState *s)
+{
+    int32_t position = HISTORY;
+    for (;;) {
+        if (position > HISTORY)
+            move_down(s, position - HISTORY);
+        position = HISTORY;
+        int result = fill_buffer(s);
+        if (result < 0)
+            return result;
+        int32_t end;
+        bool final;
+        result = pack_region(s, position, &end, &final);
+        if (result < 0)
+            return result;
+        if (final)
+            return flush_bits(&s->writer);
+        position = end;
+    }
 }
 
 }  // namespace
 
 int pack_stream_best(void *user, read_callback read, write_callback write)
 {
-    static_assert(sizeof(BestState) < 540 * 1024, "the compressor's storage is on the stack");
-    BestState s;
-    memset(s.buffer, 0, sizeof s.buffer);
+    BestState *s = (BestState *)malloc(sizeof(BestState));
+    if (!s)
+        return CODEC_ERR_MEMORY;
+    memset(s->buffer, 0, sizeof s->buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
-        s.head[i] = NO_POSITION;
-    memset(s.back, 0xff, sizeof s.back);
-    init_bit_writer(&s.writer, write, user);
-    s.fill = HISTORY;
-    s.position = HISTORY;
-    s.shift = 0;
-    s.end_of_input = false;
-    s.read = read;
-    s.user = user;
-    initial_costs(&s);
-    for (;;) {
-        if (s.position + SEGMENT > BUFFER_SIZE)
-            move_down(&s);
-        int result = fill_input(s.read, s.user, s.buffer, &s.fill, &s.end_of_input);
-        if (result < 0)
-            return result;
-        int32_t start = s.position;
-        int32_t end = s.fill - start < SEGMENT ? s.fill : start + SEGMENT;
-        bool final = s.end_of_input && end == s.fill;
-        int32_t count = parse_block(&s, start, end);
-        if (put_bits(&s.writer, final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
-            return CODEC_ERR_WRITE;
-        result = pack_block(s.records, count, &s.stats, s.buffer + start, end - start, &s.writer);
-        if (result < 0)
-            return result;
-        s.position = end;
-        if (final)
-            return flush_bits(&s.writer);
-        costs_from_stats(&s, &s.stats);
-    }
+        s->head[i] = NO_POSITION;
+    for (int32_t i = 0; i < 2 * WINDOW; i++)
+        s->child[i] = NO_POSITION;
+    init_bit_writer(&s->writer, write, user);
+    s->fill = HISTORY;
+    s->shift = 0;
+    s->end_of_input = false;
+    s->carried = 0;
+    s->first[0] = 0;
+    s->read = read;
+    s->user = user;
+    initial_costs(&s->costs);
+    int result = pack_with(s);
+    free(s);
+    return result;
 }

@@ -256,6 +256,12 @@ TEST_P(PackModes, RoundTripsThroughBothDecoders)
         inputs.push_back(text_data(n));
         inputs.push_back(Bytes(n, 7));
     }
+    // Around the 256 KiB that the best mode matches before it parses, and a run of
+    // repeats across that edge.
+    for (size_t n : {262143, 262144, 262145, 262402, 262403})
+        inputs.push_back(text_data(n));
+    inputs.push_back(executable_data(600000));
+    inputs.push_back(concat(text_data(250000), Bytes(30000, 0)));
     for (const Bytes &data : inputs) {
         Packed p = pack(data, options());
         ASSERT_EQ(p.result, 0) << data.size();
