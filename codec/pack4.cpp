@@ -30,6 +30,7 @@ enum {
     SKIP_DEPTH = 16,         // tree nodes compared when a position is only entered
     MATCHES_PER_POSITION = MAX_MATCH - MIN_MATCH + 1,  // lengths strictly increase
     CACHE_SIZE = REGION * 6, // matches of a region, which ends early if they run out
+    SHIFT_CHUNKS = 3,        // how far a boundary of the cut may move
     MAX_PASSES = 4,          // parses of a block from one starting point, at most
     NO_POSITION = -1,
     UNSEEN_COST = 11,        // bits assumed for a symbol the codes do not have
@@ -388,6 +389,47 @@ int32_t cut_blocks(BestState *s, int32_t n)
     return count;
 }
 
+// The statistics of chunks first to end - 1, and the bits of a block of them (of the
+// region's n positions).
+int32_t range_bits(const BestState *s, int32_t first, int32_t end, int32_t n, BlockStats *stats)
+{
+    clear_stats(stats);
+    for (int32_t c = first; c < end; c++)
+        add_stats(stats, &s->chunk_stats[c]);
+    int32_t last = end * CHUNK < n ? end * CHUNK : n;
+    return block_bits(stats, last - first * CHUNK);
+}
+
+// Moves each boundary of the cut by up to SHIFT_CHUNKS chunks either way where the two
+// blocks beside it then take fewer bits: a merge fixed the boundary between two blocks
+// by the chunks as they stood, and the blocks that grew from them since may sit better
+// a little off it.
+void tune_boundaries(BestState *s, int32_t blocks, int32_t n)
+{
+    BlockStats low, high;
+    for (int32_t k = 0; k + 1 < blocks; k++) {
+        int32_t first = k > 0 ? s->block_end[k - 1] : 0;
+        int32_t end = s->block_end[k + 1];
+        int32_t best_at = s->block_end[k];
+        int32_t best = INFINITE_COST;
+        for (int32_t at = best_at - SHIFT_CHUNKS; at <= s->block_end[k] + SHIFT_CHUNKS; at++) {
+            if (at <= first || at >= end || at - first > MAX_BLOCK_CHUNKS || end - at > MAX_BLOCK_CHUNKS)
+                continue;
+            int32_t a = range_bits(s, first, at, n, &low);
+            int32_t b = range_bits(s, at, end, n, &high);
+            if (a == INT32_MAX || b == INT32_MAX)
+                continue;
+            if (a + b < best || (a + b == best && at == s->block_end[k])) {
+                best = a + b;
+                best_at = at;
+            }
+        }
+        s->block_end[k] = best_at;
+        range_bits(s, first, best_at, n, &s->block_stats[k]);
+        range_bits(s, best_at, end, n, &s->block_stats[k + 1]);
+    }
+}
+
 // The costs of the fixed codes.
 void fixed_costs(Costs *c)
 {
@@ -482,6 +524,7 @@ int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
     cheapest_path(s, start, 0, n);
     count_chunks(s, start, n);
     int32_t blocks = cut_blocks(s, n);
+    tune_boundaries(s, blocks, n);
     s->carried = 0;
     int32_t from = 0;
     for (int32_t k = 0; k < blocks; k++) {
