@@ -490,6 +490,102 @@ int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
     return kept.count;
 }
 
+// The code lengths that pack_block makes from counts: those of build_code_lengths.
+void code_lengths_of(const BlockStats *counts, int16_t *literal_len, int16_t *distance_len)
+{
+    CodeNode literals[2 * PACK_SYMBOLS_A], distances[2 * PACK_SYMBOLS_B];
+    memset(literals, 0, sizeof literals);
+    memset(distances, 0, sizeof distances);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        literals[i].freq = counts->literal_freq[i];
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        distances[i].freq = counts->distance_freq[i];
+    build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
+    build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        literal_len[i] = literals[i].len;
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        distance_len[i] = distances[i].len;
+}
+
+// Bits of the symbols that stats counts, under the given lengths (fixed ones when
+// both are null), extra bits included.
+int32_t symbol_bits(const BlockStats *stats, const int16_t *literal_len, const int16_t *distance_len)
+{
+    int32_t bits = 0;
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++) {
+        int32_t len = literal_len ? literal_len[i] : fixed_literal_length(i);
+        int32_t extra = i > END_OF_BLOCK ? LENGTH_EXTRA[i - FIRST_LENGTH_SYMBOL] : 0;
+        bits += (len + extra) * stats->literal_freq[i];
+    }
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++) {
+        int32_t len = distance_len ? distance_len[i] : (int32_t)FIXED_DISTANCE_BITS;
+        bits += (len + DISTANCE_EXTRA[i]) * stats->distance_freq[i];
+    }
+    return bits;
+}
+
+// The bits of a block of n positions whose symbols occur as in stats, packed with the
+// dynamic codes that pack_block makes from counts; INFINITE_COST where pack_block would
+// not take dynamic codes for those counts. The header's bits are what block_bits
+// gives for the counts less their own data.
+int32_t shaped_bits(const BlockStats *counts, const BlockStats *stats, int32_t n)
+{
+    int32_t whole = block_bits(counts, n);
+    if (whole == INT32_MAX || whole >= 8 * n + 35 || whole >= 3 + symbol_bits(counts, nullptr, nullptr))
+        return INFINITE_COST;
+    int16_t literal_len[PACK_SYMBOLS_A], distance_len[PACK_SYMBOLS_B];
+    code_lengths_of(counts, literal_len, distance_len);
+    return whole - symbol_bits(counts, literal_len, distance_len) +
+           symbol_bits(stats, literal_len, distance_len);
+}
+
+// Counts made even over stretches of neighbouring symbols whose counts are within a
+// factor of 1 + tolerance of the stretch's first one (4 or more, none of them 0): each
+// takes the stretch's mean. Such symbols get codes of one length, which the header
+// sends as one length and a repeat.
+void smooth_counts(int32_t *freq, int32_t n, double tolerance)
+{
+    for (int32_t at = 0; at < n;) {
+        int32_t end = at + 1;
+        if (freq[at] > 0) {
+            double low = freq[at] / (1 + tolerance), high = freq[at] * (1 + tolerance);
+            while (end < n && freq[end] > 0 && freq[end] >= low && freq[end] <= high)
+                end++;
+        }
+        if (end - at >= 4) {
+            int64_t sum = 0;
+            for (int32_t i = at; i < end; i++)
+                sum += freq[i];
+            int32_t mean = (int32_t)((sum + (end - at) / 2) / (end - at));
+            for (int32_t i = at; i < end; i++)
+                freq[i] = mean > 0 ? mean : 1;
+        }
+        at = end;
+    }
+}
+
+// The counts that pack_block is given for a block whose symbols occur as in stats: the
+// counts themselves, or smoothed ones whose codes take fewer bits with their header.
+// The codes of smoothed counts still cover every symbol the block has.
+void shape_counts(const BlockStats *stats, int32_t n, BlockStats *counts)
+{
+    static const double TOLERANCES[] = {0.25, 0.5, 1.0};
+    *counts = *stats;
+    int32_t best = block_bits(stats, n);
+    for (double tolerance : TOLERANCES) {
+        BlockStats trial = *stats;
+        smooth_counts(trial.literal_freq, PACK_SYMBOLS_A, tolerance);
+        smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance);
+        trial.literal_freq[END_OF_BLOCK] = stats->literal_freq[END_OF_BLOCK];
+        int32_t bits = shaped_bits(&trial, stats, n);
+        if (bits < best) {
+            best = bits;
+            *counts = trial;
+        }
+    }
+}
+
 // Keeps the matches of the region's positions from offset from to n for the next
 // region, which starts with them.
 void carry_over(BestState *s, int32_t from, int32_t n)
@@ -540,7 +636,9 @@ int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
         bool last = *final && k == blocks - 1;
         if (put_bits(&s->writer, last ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
             return CODEC_ERR_WRITE;
-        int result = pack_block(s->kept, count, &s->stats, s->buffer + start + from, to - from,
+        BlockStats counts;
+        shape_counts(&s->stats, to - from, &counts);
+        int result = pack_block(s->kept, count, &counts, s->buffer + start + from, to - from,
                                 &s->writer);
         if (result < 0)
             return result;
