@@ -541,17 +541,22 @@ int32_t shaped_bits(const BlockStats *counts, const BlockStats *stats, int32_t n
 }
 
 // Counts made even over stretches of neighbouring symbols whose counts are within a
-// factor of 1 + tolerance of the stretch's first one (4 or more, none of them 0): each
-// takes the stretch's mean. Such symbols get codes of one length, which the header
-// sends as one length and a repeat.
-void smooth_counts(int32_t *freq, int32_t n, double tolerance)
+// factor of 1 + tolerance of the stretch's first one (4 or more, none of them 0, or
+// with across_zeros the zeros between them too): each takes the stretch's mean. Such
+// symbols get codes of one length, which the header sends as one length and a repeat.
+void smooth_counts(int32_t *freq, int32_t n, double tolerance, bool across_zeros)
 {
     for (int32_t at = 0; at < n;) {
         int32_t end = at + 1;
         if (freq[at] > 0) {
             double low = freq[at] / (1 + tolerance), high = freq[at] * (1 + tolerance);
-            while (end < n && freq[end] > 0 && freq[end] >= low && freq[end] <= high)
-                end++;
+            for (int32_t next = end; next < n; next++) {
+                if (freq[next] == 0 && across_zeros)
+                    continue;
+                if (freq[next] == 0 || freq[next] < low || freq[next] > high)
+                    break;
+                end = next + 1;
+            }
         }
         if (end - at >= 4) {
             int64_t sum = 0;
@@ -570,13 +575,15 @@ void smooth_counts(int32_t *freq, int32_t n, double tolerance)
 // The codes of smoothed counts still cover every symbol the block has.
 void shape_counts(const BlockStats *stats, int32_t n, BlockStats *counts)
 {
-    static const double TOLERANCES[] = {0.25, 0.5, 1.0};
+    static const double TOLERANCES[] = {0.1, 0.25, 0.5, 1.0, 2.0, 4.0};
     *counts = *stats;
     int32_t best = block_bits(stats, n);
-    for (double tolerance : TOLERANCES) {
+    for (int32_t t = 0; t < 2 * (int32_t)(sizeof TOLERANCES / sizeof TOLERANCES[0]); t++) {
         BlockStats trial = *stats;
-        smooth_counts(trial.literal_freq, PACK_SYMBOLS_A, tolerance);
-        smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance);
+        double tolerance = TOLERANCES[t / 2];
+        bool across_zeros = t % 2 == 1;
+        smooth_counts(trial.literal_freq, PACK_SYMBOLS_A, tolerance, across_zeros);
+        smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance, across_zeros);
         trial.literal_freq[END_OF_BLOCK] = stats->literal_freq[END_OF_BLOCK];
         int32_t bits = shaped_bits(&trial, stats, n);
         if (bits < best) {
