@@ -572,23 +572,33 @@ void smooth_counts(int32_t *freq, int32_t n, double tolerance, bool across_zeros
 
 // The counts that pack_block is given for a block whose symbols occur as in stats: the
 // counts themselves, or smoothed ones whose codes take fewer bits with their header.
-// The codes of smoothed counts still cover every symbol the block has.
+// The literals, the lengths and the distances are smoothed in turn, each in the way
+// that does best with what was chosen for those before. The codes of smoothed counts
+// still cover every symbol the block has.
 void shape_counts(const BlockStats *stats, int32_t n, BlockStats *counts)
 {
     static const double TOLERANCES[] = {0.1, 0.25, 0.5, 1.0, 2.0, 4.0};
+    enum { WAYS = 2 * (int32_t)(sizeof TOLERANCES / sizeof TOLERANCES[0]) };
     *counts = *stats;
     int32_t best = block_bits(stats, n);
-    for (int32_t t = 0; t < 2 * (int32_t)(sizeof TOLERANCES / sizeof TOLERANCES[0]); t++) {
-        BlockStats trial = *stats;
-        double tolerance = TOLERANCES[t / 2];
-        bool across_zeros = t % 2 == 1;
-        smooth_counts(trial.literal_freq, PACK_SYMBOLS_A, tolerance, across_zeros);
-        smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance, across_zeros);
-        trial.literal_freq[END_OF_BLOCK] = stats->literal_freq[END_OF_BLOCK];
-        int32_t bits = shaped_bits(&trial, stats, n);
-        if (bits < best) {
-            best = bits;
-            *counts = trial;
+    for (int32_t part = 0; part < 3; part++) {
+        BlockStats chosen = *counts;
+        for (int32_t way = 0; way < WAYS; way++) {
+            BlockStats trial = chosen;
+            double tolerance = TOLERANCES[way / 2];
+            bool across_zeros = way % 2 == 1;
+            if (part == 0)
+                smooth_counts(trial.literal_freq, 256, tolerance, across_zeros);
+            else if (part == 1)
+                smooth_counts(trial.literal_freq + FIRST_LENGTH_SYMBOL,
+                              PACK_SYMBOLS_A - FIRST_LENGTH_SYMBOL, tolerance, across_zeros);
+            else
+                smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance, across_zeros);
+            int32_t bits = shaped_bits(&trial, stats, n);
+            if (bits < best) {
+                best = bits;
+                *counts = trial;
+            }
         }
     }
 }
