@@ -582,7 +582,7 @@ void shape_counts(const BlockStats *stats, int32_t n, BlockStats *counts)
     *counts = *stats;
     int32_t best = block_bits(stats, n);
     for (int32_t part = 0; part < 3; part++) {
-        BlockStats chosen = *counts;
+        BlockStats chosen = *counts, tried = *counts;
         for (int32_t way = 0; way < WAYS; way++) {
             BlockStats trial = chosen;
             double tolerance = TOLERANCES[way / 2];
@@ -594,6 +594,11 @@ void shape_counts(const BlockStats *stats, int32_t n, BlockStats *counts)
                               PACK_SYMBOLS_A - FIRST_LENGTH_SYMBOL, tolerance, across_zeros);
             else
                 smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance, across_zeros);
+            // Smoothing that changed nothing, or made what the last way made, is not
+            // counted again.
+            if (memcmp(&trial, &chosen, sizeof trial) == 0 || memcmp(&trial, &tried, sizeof trial) == 0)
+                continue;
+            tried = trial;
             int32_t bits = shaped_bits(&trial, stats, n);
             if (bits < best) {
                 best = bits;
