@@ -549,12 +549,16 @@ void smooth_counts(int32_t *freq, int32_t n, double tolerance, bool across_zeros
     for (int32_t at = 0; at < n;) {
         int32_t end = at + 1;
         if (freq[at] > 0) {
-            double low = freq[at] / (1 + tolerance), high = freq[at] * (1 + tolerance);
+            double sum = freq[at];
+            int32_t taken = 1;
             for (int32_t next = end; next < n; next++) {
                 if (freq[next] == 0 && across_zeros)
                     continue;
-                if (freq[next] == 0 || freq[next] < low || freq[next] > high)
+                double mean = sum / taken;
+                if (freq[next] == 0 || freq[next] < mean / (1 + tolerance) || freq[next] > mean * (1 + tolerance))
                     break;
+                sum += freq[next];
+                taken++;
                 end = next + 1;
             }
         }
