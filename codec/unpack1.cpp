@@ -219,6 +219,16 @@ void table_from_tree(DecodeCode *code)
 // copy rather than a store of their own. The codes longer than the first level that
 // share its index bits come one after another, and the last of them is the longest: it
 // sets the index bits of their second-level table.
+// The code after the one of len bits whose bits in stream order are index: 1 added at
+// the code's last bit, which is index bit 0, carries towards bit len - 1.
+static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
+{
+    uint32_t bit = 1u << (len - 1);
+    while (index & bit)
+        bit >>= 1;
+    return bit ? (index & (bit - 1)) | bit : 0;
+}
+
 void table_from_lengths(DecodeCode *code)
 {
     const int32_t bits = code->table_bits;
@@ -239,34 +249,37 @@ void table_from_lengths(DecodeCode *code)
         uint32_t entry;
     } spread[MAX_NODES_A - END_OF_BLOCK];
     int32_t spreads = 0;
-    uint32_t canonical = 0;  // the next code, most significant bit first
+    // The next code's bits in stream order: its table index. The first code of len + 1
+    // bits is the code after the last one of len bits with a 0 after it, which in stream
+    // order is the same index: only its bit count grows.
+    uint32_t index = 0;
     int32_t k = 0;
     for (int32_t len = 1; len <= bits; len++) {
         if (len > 1)
             memcpy(table + (1 << (len - 1)), table, sizeof(uint32_t) << (len - 1));
-        for (int32_t end = k + code->count[len]; k < end; k++, canonical++) {
-            int32_t index = (int32_t)reversed_bits(canonical, len);
+        for (int32_t end = k + code->count[len]; k < end; k++) {
             uint32_t entry = with_code_bits(code->entry_for(code->sorted[k]), len);
             table[index] = entry;
             if ((entry & ENTRY_LENGTH_EXTRA) && len + entry_extra(entry) <= bits)
-                spread[spreads++] = {index, len, entry};
+                spread[spreads++] = {(int32_t)index, len, entry};
+            index = next_in_stream_order(index, len);
         }
-        canonical <<= 1;
     }
     for (int32_t i = 0; i < spreads; i++)
         fill_slot(table, bits, spread[i].index, spread[i].len, spread[i].entry);
     // The codes past the first level, each group of one prefix in a second-level table.
-    int32_t index[MAX_NODES_A];
+    int32_t long_index[MAX_NODES_A];
     for (int32_t len = bits + 1, j = k; len <= MAX_CODE_BITS; len++) {
-        for (int32_t end = j + code->count[len]; j < end; j++, canonical++)
-            index[j] = (int32_t)reversed_bits(canonical, len);
-        canonical <<= 1;
+        for (int32_t end = j + code->count[len]; j < end; j++) {
+            long_index[j] = (int32_t)index;
+            index = next_in_stream_order(index, len);
+        }
     }
     int32_t next_free = 1 << bits;
     while (k < used) {
-        int32_t prefix = index[k] & first_mask;
+        int32_t prefix = long_index[k] & first_mask;
         int32_t end = k + 1;
-        while (end < used && (index[end] & first_mask) == prefix)
+        while (end < used && (long_index[end] & first_mask) == prefix)
             end++;
         int32_t sub_bits = code->tree[code->sorted[end - 1]].len - bits;
         uint32_t *sub = table + next_free;
@@ -277,7 +290,7 @@ void table_from_lengths(DecodeCode *code)
         for (; k < end; k++) {
             int32_t s = code->sorted[k];
             int32_t l = code->tree[s].len;
-            fill_slot(sub, sub_bits, index[k] >> bits, l - bits, with_code_bits(code->entry_for(s), l));
+            fill_slot(sub, sub_bits, long_index[k] >> bits, l - bits, with_code_bits(code->entry_for(s), l));
         }
     }
 }
