@@ -94,10 +94,12 @@ inline int32_t length_symbol(int32_t length)
     return FIRST_LENGTH_SYMBOL + SYMBOLS.length[length];
 }
 
+// The index is chosen before the one load, so that the choice needs no branch: near
+// and far distances come as they may.
 inline int32_t distance_symbol(int32_t distance)
 {
-    return distance <= 256 ? SYMBOLS.distance[distance - 1]
-                           : SYMBOLS.distance[256 + ((distance - 1) >> 7)];
+    int32_t near = distance - 1, far = 256 + ((distance - 1) >> 7);
+    return SYMBOLS.distance[distance <= 256 ? near : far];
 }
 
 // The hash of the 3 bytes at b, 15 bits. For the last two positions of the input it
@@ -153,9 +155,18 @@ enum { PACK_BUFFER = 65536 };
 int fill_input(read_callback read, void *user, uint8_t *buffer, int32_t *fill,
                bool *end_of_input);
 
+// A sort key of a symbol or node: its frequency (at least 0) in the upper half, its
+// index in the lower one.
+inline uint64_t freq_key(int32_t freq, int32_t index)
+{
+    return (uint64_t)(uint32_t)freq << 32 | (uint32_t)index;
+}
+inline uint32_t key_freq(uint64_t key) { return (uint32_t)(key >> 32); }
+inline int32_t key_index(uint64_t key) { return (int32_t)(uint32_t)key; }
+
 // Code lengths (pack2).
 int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits);
-void sort_by_freq(CodeNode **list, int32_t count);
+void sort_by_freq(uint64_t *keys, int32_t count);
 
 // Bit writer (pack3).
 void init_bit_writer(BitWriter *w, write_callback write, void *user);

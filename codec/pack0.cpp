@@ -1,6 +1,5 @@
 // The compressor's stream driver: input buffering, the greedy match finder over 3-byte
 // hash chains, block boundaries and the end of the stream.
-#include <assert.h>
 #include <string.h>
 
 #include "pack.h"
@@ -17,28 +16,41 @@ enum {
     MAX_CANDIDATES = 20,
     MAX_RECORDS = 32768,
     NO_POSITION = -1,
-    FAR = 0xffff,            // a back distance beyond any reach
+    FAR = 0x7f7f,            // a back distance beyond any reach; twice it fits 16 bits
     // Bytes behind the buffer: two that are always 0, which the hashes of the last two
     // positions of a full buffer read, and room for whole-word reads of the matcher.
     BUFFER_TAIL = 2 + 8,
 };
 
 // The chains: head[h] is the most recent buffer position with hash h, and for each
-// position p, back[p % 32,768] is how far back the position before it with the same
-// hash lies, or FAR when that one is out of reach (so a walk needs one test only).
+// position p, link[p % 32,768].one is how far back the position before it with the same
+// hash lies, at most FAR, which is out of reach (so a walk needs one test only).
 // Every position is entered, in order, so a walk from head lists the earlier positions
 // of p's hash from the most recent back; it stops at the first one more than REACH
-// back. A position within reach still has its own back entry: a newer position 32,768
+// back. A position within reach still has its own link entry: a newer position 32,768
 // further on would be needed to take that slot. When the buffer moves down by 32,768,
 // the heads move with it (those that fall below 0 are out of reach anyway); the back
 // distances stay as they are.
+//
+// link[].two is how far back the position two steps down the chain lies: a walk then
+// reads one entry for every two candidates, so the loads that each depend on the one
+// before are half as many. It lists the same positions: the step below the one before
+// is fixed once that one is entered. Any distance above REACH, however far, is out of
+// reach from every later coding position too, where the walk stops at it anyway; so
+// two is the sum of p's step and the one before's, at most twice FAR, and needs no
+// test of its own.
+struct ChainLink {
+    uint16_t one;
+    uint16_t two;
+};
+
 struct PackState {
     uint8_t buffer[BUFFER_SIZE + BUFFER_TAIL];
     int32_t fill;
     int32_t position;
     bool end_of_input;
     int32_t head[HASH_SIZE];
-    uint16_t back[CHAIN_SIZE];
+    ChainLink link[CHAIN_SIZE];
     LzRecord records[MAX_RECORDS];
     BlockStats stats;
     BitWriter writer;
@@ -49,12 +61,36 @@ struct PackState {
 // Enters position p, whose hash is h, into the chains.
 inline void insert_hashed(PackState *s, int32_t p, int32_t h)
 {
-    int32_t distance = p - s->head[h];
-    s->back[p & (CHAIN_SIZE - 1)] = (uint16_t)(distance <= REACH ? distance : FAR);
+    int32_t before = s->head[h];
+    int32_t one = p - before;
+    one = one < FAR ? one : FAR;
+    // The slot of a position out of reach (or of NO_POSITION) is read but not used: the
+    // sum is out of reach all the same.
+    int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
+    ChainLink &l = s->link[p & (CHAIN_SIZE - 1)];
+    l.one = (uint16_t)one;
+    l.two = (uint16_t)two;
     s->head[h] = p;
 }
 
-inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_at(s->buffer + p)); }
+// Weighs candidate q for the match at p: a longer match than the best so far takes its
+// place. Returns true when the match reaches the limit, so that none can beat it.
+inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit,
+                            int32_t *best, int32_t *source)
+{
+    // A candidate that differs anywhere up to the length to beat cannot beat it: the
+    // last 4 bytes of that length are tested at once, which passes over more of the
+    // candidates that lose than a test of the last byte alone, and no other.
+    int32_t n = *best;
+    if (n >= 3 ? load32(b + p + n - 3) != load32(b + q + n - 3) : b[p + n] != b[q + n])
+        return false;
+    int32_t len = common_length(b, p, q, limit);
+    if (len <= n)
+        return false;
+    *best = len;
+    *source = q;
+    return len == limit;
+}
 
 // Makes the record for coding position p, counts its symbols, and returns the number of
 // positions it covers.
@@ -64,31 +100,27 @@ inline void insert_position(PackState *s, int32_t p) { insert_hashed(s, p, hash_
 // and no lower limit of length for far distances.
 inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
+    static_assert(MAX_CANDIDATES % 2 == 0, "the walk takes the candidates in pairs");
+    static_assert(FAR > REACH && 2 * FAR <= 0xffff, "a step of FAR is out of reach, two fit a link");
+    // A match is at most the limit long, and its source within reach: no test of either
+    // is needed in the loop.
+    static_assert((int32_t)REACH <= (int32_t)MAX_DISTANCE, "every source within reach is a distance");
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     int32_t best = 0, source = 0;
     const int32_t oldest = p - REACH;
     int32_t q = s->head[h];
-    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n++) {
-        int32_t step = s->back[q & (CHAIN_SIZE - 1)];
-        // A candidate that differs anywhere up to the length to beat cannot beat it:
-        // the last 4 bytes of that length are tested at once, which passes over more of
-        // the candidates that lose than a test of the last byte alone, and no other.
-        if (best >= 3 ? load32(b + p + best - 3) == load32(b + q + best - 3)
-                      : b[p + best] == b[q + best]) {
-            int32_t len = common_length(b, p, q, limit);
-            if (len > best) {
-                best = len;
-                source = q;
-                if (best == limit)
-                    break;
-            }
-        }
-        q -= step;
+    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n += 2) {
+        ChainLink l = s->link[q & (CHAIN_SIZE - 1)];
+        if (weigh_candidate(b, p, q, limit, &best, &source))
+            break;
+        int32_t next = q - l.one;
+        if (next < oldest || weigh_candidate(b, p, next, limit, &best, &source))
+            break;
+        q -= l.two;
     }
     if (best >= MIN_MATCH) {
-        assert(best <= MAX_MATCH && p - source <= MAX_DISTANCE);
         record->value = (int16_t)(source - p);
         record->length = (uint8_t)(best - MIN_MATCH);
         stats->literal_freq[length_symbol(best)]++;
@@ -113,15 +145,29 @@ int code_block(PackState *s, bool *final)
     // Each record's hash is worked out once: for its chain walk, for entering its
     // position, and (as the record before's next) for fetching its chain head early.
     int32_t h = hash_at(s->buffer + p);
+    // A block starts at the scan limit less the history or later (where the block before
+    // ended, moved down) and has at most one record per position below the scan limit.
+    static_assert(HISTORY <= MAX_RECORDS, "a block's records fit");
     while (p < scan_limit) {
-        assert(count < MAX_RECORDS);
         int32_t covered = make_record(s, p, h, &s->records[count++]);
-        // The next record's chain head, fetched while this record's positions go in.
+        // The next record's first candidate, its link and its bytes fetched while this
+        // record's positions go in (entering them may change the head; then the fetch
+        // is only wasted).
         int32_t next = hash_at(s->buffer + p + covered);
-        __builtin_prefetch(&s->head[next]);
+        int32_t first = s->head[next];
+        __builtin_prefetch(&s->link[first & (CHAIN_SIZE - 1)]);
+        __builtin_prefetch(s->buffer + (first & (BUFFER_SIZE - 1)));
         insert_hashed(s, p, h);
-        for (int32_t i = 1; i < covered; i++)
-            insert_position(s, p + i);
+        // The hashes of the positions inside a match, each from the two bytes that the
+        // one before read too and one new byte.
+        const uint8_t *b = s->buffer;
+        int32_t b1 = b[p + 1], b2 = b[p + 2];
+        for (int32_t i = p + 1; i < p + covered; i++) {
+            int32_t b0 = b1;
+            b1 = b2;
+            b2 = b[i + 2];
+            insert_hashed(s, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
+        }
         p += covered;
         h = next;
     }
@@ -168,7 +214,8 @@ int pack_stream(void *user, read_callback read, write_callback write)
     memset(s.buffer, 0, sizeof s.buffer);
     for (int32_t i = 0; i < HASH_SIZE; i++)
         s.head[i] = NO_POSITION;
-    memset(s.back, 0xff, sizeof s.back);  // FAR
+    static_assert(FAR == 0x7f7f, "every byte of a link of FAR steps is 0x7f");
+    memset(s.link, 0x7f, sizeof s.link);
     init_bit_writer(&s.writer, write, user);
     s.fill = HISTORY;
     s.position = HISTORY;

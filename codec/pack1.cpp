@@ -33,6 +33,9 @@ struct BlockCodes {
     uint8_t literal_len[PACK_SYMBOLS_A];
     uint16_t distance_bits[PACK_SYMBOLS_B];
     uint8_t distance_len[PACK_SYMBOLS_B];
+    // The first part of each record with its bit count in the top byte: literal v at
+    // v, and a match of length n at 256 + n - 3 (its length code and extra bits).
+    uint32_t lead[256 + 256];
 };
 
 void add_item(BlockCodes *b, int32_t symbol, int32_t count)
@@ -174,6 +177,8 @@ uint16_t reversed_code(const CodeNode &node)
     return (uint16_t)reversed_bits((uint32_t)node.code, node.len);
 }
 
+enum { LEAD_BITS_SHIFT = 24 };
+
 void prepare_emission(BlockCodes *b)
 {
     for (int32_t s = 0; s < PACK_SYMBOLS_A; s++) {
@@ -183,6 +188,15 @@ void prepare_emission(BlockCodes *b)
     for (int32_t s = 0; s < PACK_SYMBOLS_B; s++) {
         b->distance_bits[s] = reversed_code(b->distances[s]);
         b->distance_len[s] = (uint8_t)b->distances[s].len;
+    }
+    for (int32_t v = 0; v < 256; v++)
+        b->lead[v] = b->literal_bits[v] | (uint32_t)b->literal_len[v] << LEAD_BITS_SHIFT;
+    for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
+        int32_t ls = length_symbol(length);
+        int32_t li = ls - FIRST_LENGTH_SYMBOL;
+        uint32_t code = b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls];
+        uint32_t bits = (uint32_t)(b->literal_len[ls] + LENGTH_EXTRA[li]);
+        b->lead[256 + length - MIN_MATCH] = code | bits << LEAD_BITS_SHIFT;
     }
 }
 
@@ -236,6 +250,20 @@ struct Emitter {
     int32_t count;
 };
 
+// Moves the whole bytes among the gathered bits into the buffer by one word store, for
+// which the buffer has room.
+inline void store_word(Emitter *e)
+{
+    pack_word b = e->bits;
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    b = sizeof b == 8 ? (pack_word)__builtin_bswap64(b) : (pack_word)__builtin_bswap32(b);
+#endif
+    memcpy(e->w->buffer + e->count, &b, sizeof b);
+    e->count += e->bit_count >> 3;
+    e->bits >>= e->bit_count & ~7;
+    e->bit_count &= 7;
+}
+
 // Makes room for n more bits (at most the word size - 8): once the word could not take
 // them, the whole bytes go into the buffer, by one word store while the buffer has room
 // for it, otherwise by the writer's own drain, which hands a full buffer over when a
@@ -245,14 +273,7 @@ inline int make_room(Emitter *e, int32_t n)
     if (e->bit_count + n < PACK_WORD_BITS)
         return 0;
     if (e->count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK) {
-        pack_word b = e->bits;
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        b = sizeof b == 8 ? (pack_word)__builtin_bswap64(b) : (pack_word)__builtin_bswap32(b);
-#endif
-        memcpy(e->w->buffer + e->count, &b, sizeof b);
-        e->count += e->bit_count >> 3;
-        e->bits >>= e->bit_count & ~7;
-        e->bit_count &= 7;
+        store_word(e);
         return 0;
     }
     BitWriter *w = e->w;
@@ -281,35 +302,69 @@ inline int put_group(Emitter *e, uint32_t value, int32_t n)
     return 0;
 }
 
+// One record by the groups of put_data, with room made before each.
+int put_record(Emitter *e, const BlockCodes *b, const LzRecord &r)
+{
+    if (r.value >= 0)
+        return put_group(e, b->literal_bits[r.value], b->literal_len[r.value]);
+    int32_t length = match_length(r), distance = match_distance(r);
+    assert(length <= MAX_MATCH && distance <= MAX_DISTANCE);
+    int32_t ls = length_symbol(length);
+    int32_t li = ls - FIRST_LENGTH_SYMBOL;
+    int result = put_group(e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
+                           b->literal_len[ls] + LENGTH_EXTRA[li]);
+    int32_t ds = distance_symbol(distance);
+    uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
+    if (result == 0 && PACK_WORD_BITS >= 64) {
+        result = put_group(e, b->distance_bits[ds] | extra << b->distance_len[ds],
+                           b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+    } else if (result == 0) {
+        result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
+        if (result == 0 && DISTANCE_EXTRA[ds] > 0)
+            result = put_group(e, extra, DISTANCE_EXTRA[ds]);
+    }
+    return result;
+}
+
+// One record as one group of at most 48 bits, with no branch on its kind, which is as
+// likely one as the other: a literal is its code and a distance part of no bits. The
+// whole bytes go into the buffer first, so that at most 7 bits wait. Only for a 64-bit
+// word, and while the buffer has room for the word store.
+inline void put_record_wide(Emitter *e, const BlockCodes *b, const LzRecord &r)
+{
+    store_word(e);
+    // All ones for a match, 0 for a literal: the choices are made by masks, as the
+    // compiler would otherwise branch on them.
+    int32_t match = r.value >> 15;
+    int32_t index = (r.value & ~match) | ((256 + r.length) & match);
+    uint32_t lead = b->lead[index];
+    int32_t distance = (-r.value & match) | (1 & ~match);
+    int32_t ds = distance_symbol(distance);
+    uint64_t tail = b->distance_bits[ds] |
+                    (uint64_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds];
+    int32_t tail_bits = (b->distance_len[ds] + DISTANCE_EXTRA[ds]) & match;
+    tail &= (uint64_t)(int64_t)match;
+    int32_t lead_bits = (int32_t)(lead >> LEAD_BITS_SHIFT);
+    uint64_t group = (lead & ((1u << LEAD_BITS_SHIFT) - 1)) | tail << lead_bits;
+    e->bits |= (pack_word)group << e->bit_count;
+    e->bit_count += lead_bits + tail_bits;
+}
+
 // The records in order: a literal is its code; a match is its length code and extra
 // bits (20 bits at most, one group), then its distance code and extra bits (28 at
 // most: one group in a 64-bit word, two in a 32-bit one, where 7 bits may wait).
+// Both ways of putting a record add the same bits in the same order. The wide one is
+// taken only while the buffer has room for a word store, so it never needs the hand-over
+// of a full buffer, which stays with the drain.
 int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t count)
 {
     Emitter e = {w, w->bits, w->bit_count, w->count};
     int result = 0;
     for (int32_t i = 0; i < count && result == 0; i++) {
-        const LzRecord &r = records[i];
-        if (r.value >= 0) {
-            result = put_group(&e, b->literal_bits[r.value], b->literal_len[r.value]);
-            continue;
-        }
-        int32_t length = match_length(r), distance = match_distance(r);
-        assert(length <= MAX_MATCH && distance <= MAX_DISTANCE);
-        int32_t ls = length_symbol(length);
-        int32_t li = ls - FIRST_LENGTH_SYMBOL;
-        result = put_group(&e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
-                           b->literal_len[ls] + LENGTH_EXTRA[li]);
-        int32_t ds = distance_symbol(distance);
-        uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
-        if (result == 0 && PACK_WORD_BITS >= 64) {
-            result = put_group(&e, b->distance_bits[ds] | extra << b->distance_len[ds],
-                               b->distance_len[ds] + DISTANCE_EXTRA[ds]);
-        } else if (result == 0) {
-            result = put_group(&e, b->distance_bits[ds], b->distance_len[ds]);
-            if (result == 0 && DISTANCE_EXTRA[ds] > 0)
-                result = put_group(&e, extra, DISTANCE_EXTRA[ds]);
-        }
+        if (PACK_WORD_BITS >= 64 && e.count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK)
+            put_record_wide(&e, b, records[i]);
+        else
+            result = put_record(&e, b, records[i]);
     }
     if (result == 0)
         result = put_group(&e, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);

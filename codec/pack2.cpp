@@ -9,51 +9,83 @@
 
 // ---- Heap sort ----
 
-// A binary max-heap sort of node references by frequency, positions numbered from 1 as
-// in the textbook heap. It is not stable, and its order of equal frequencies decides
+// A binary max-heap sort of frequency keys (pack.h), positions numbered from 1 as in
+// the textbook heap. It is not stable, and its order of equal frequencies decides
 // which of equally frequent symbols get the longer codes: n equal keys e0 ... e(n-1)
-// come out as e1, e2, ..., e(n-1), e0.
-static void sift_down(CodeNode **list, int32_t i, int32_t m)
+// come out as e1, e2, ..., e(n-1), e0. Only the frequencies are compared; the key
+// holds its frequency itself, so that a comparison waits for one load only.
+//
+// Each sift goes down the path of larger children to a leaf, moving them up, and then
+// climbs back to where the element it holds belongs: above the first entry of the path
+// whose frequency is not above the element's, where a sift that stops at that entry
+// leaves it. The path's frequencies only fall on the way down (the subtrees are heaps),
+// so the entries not above the element's are those from that one on, the ones the climb
+// passes back. The way down then needs no test of the held element, and the choice of
+// child no branch.
+static void sift_down(uint64_t *keys, int32_t i, int32_t m)
 {
-    CodeNode **at = list - 1;  // at[1] is the first element
-    CodeNode *held = at[i];
+    uint64_t *at = keys - 1;  // at[1] is the first element
+    uint64_t held = at[i];
+    const int32_t top = i;
     while (i <= m / 2) {
         int32_t c = 2 * i;
         // The larger child; the left one on a tie.
-        if (c < m && at[c]->freq < at[c + 1]->freq)
-            c++;
-        if (held->freq >= at[c]->freq)
-            break;
+        int32_t right = c < m ? c + 1 : c;
+        c = key_freq(at[c]) < key_freq(at[right]) ? right : c;
         at[i] = at[c];
         i = c;
+    }
+    while (i > top && key_freq(held) >= key_freq(at[i / 2])) {
+        at[i] = at[i / 2];
+        i /= 2;
     }
     at[i] = held;
 }
 
-void sort_by_freq(CodeNode **list, int32_t count)
+void sort_by_freq(uint64_t *keys, int32_t count)
 {
     for (int32_t i = count / 2; i >= 1; i--)
-        sift_down(list, i, count);
+        sift_down(keys, i, count);
     for (int32_t m = count; m > 1; m--) {
-        CodeNode *top = list[0];
-        list[0] = list[m - 1];
-        list[m - 1] = top;
-        sift_down(list, 1, m - 1);
+        uint64_t top = keys[0];
+        keys[0] = keys[m - 1];
+        keys[m - 1] = top;
+        sift_down(keys, 1, m - 1);
     }
 }
 
 // ---- Code lengths ----
 
 // Merges the two least frequent entries again and again until one remains, keeping
-// the list sorted by moving each new node forward past entries of lower frequency.
-// Records the pairs made, for the depth pass. Returns the number of pairs.
+// the list sorted by moving each new node forward past entries of lower frequency; the
+// new node goes in front of entries of equal frequency, which are merged after it. This
+// decides the depths, and so the bytes, wherever frequencies tie. Records the pairs
+// made, for the depth pass. Returns the number of pairs.
+//
+// The list is kept as two: the leaves left, in their sorted order, and the nodes made,
+// which are made in order of frequency (each is the sum of the two least entries, and
+// the least entries only grow). Of a leaf and a made node of equal frequency the made
+// node comes first, as it went in front of the leaf; a new node goes behind the made
+// nodes of lower frequency and in front of those of its own.
+static CodeNode *take_least(CodeNode **list, int32_t n, int32_t *leaf, CodeNode **made,
+                            int32_t *made_first, int32_t made_end)
+{
+    if (*made_first < made_end && (*leaf == n || made[*made_first]->freq <= list[*leaf]->freq))
+        return made[(*made_first)++];
+    return list[(*leaf)++];
+}
+
 static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t start,
                           int16_t (*pairs)[2])
 {
+    CodeNode *made[PACK_SYMBOLS_A];
+    int32_t made_first = 0, made_end = 0;
+    int32_t leaf = start;
     int32_t pair_count = 0;
     int32_t next_node = n;
-    while (n - start >= 2) {
-        CodeNode *a = list[start], *b = list[start + 1];
+    while ((n - leaf) + (made_end - made_first) >= 2) {
+        CodeNode *a = take_least(list, n, &leaf, made, &made_first, made_end);
+        CodeNode *b = take_least(list, n, &leaf, made, &made_first, made_end);
         pairs[pair_count][0] = (int16_t)(a - nodes);
         pairs[pair_count][1] = (int16_t)(b - nodes);
         pair_count++;
@@ -61,21 +93,10 @@ static int32_t build_tree(CodeNode *nodes, int32_t n, CodeNode **list, int32_t s
         parent->freq = a->freq + b->freq;
         a->parent = b->parent = (int16_t)next_node;
         next_node++;
-        start++;
-        // The new node moves toward the end only past entries of lower frequency: it
-        // goes in front of entries of equal frequency, which are merged after it. This
-        // decides the depths, and so the bytes, wherever frequencies tie. The entries
-        // after it are sorted, so its place is found by halving.
-        int32_t low = start + 1, high = n;  // its place is in [low - 1, high - 1]
-        while (low < high) {
-            int32_t mid = low + (high - low) / 2;
-            if (list[mid]->freq < parent->freq)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        memmove(list + start, list + start + 1, sizeof list[0] * (size_t)(low - 1 - start));
-        list[low - 1] = parent;
+        int32_t at = made_end++;
+        for (; at > made_first && made[at - 1]->freq >= parent->freq; at--)
+            made[at] = made[at - 1];
+        made[at] = parent;
     }
     return pair_count;
 }
@@ -114,13 +135,16 @@ int build_code_lengths(CodeNode *nodes, int32_t n, int32_t max_code_bits)
 {
     assert(n >= 2 && n <= PACK_SYMBOLS_A);
     assert(max_code_bits >= 1 && max_code_bits <= MAX_CODE_BITS);
+    uint64_t keys[PACK_SYMBOLS_A];
     CodeNode *list[PACK_SYMBOLS_A];
     CodeNode *sorted[PACK_SYMBOLS_A];
     int16_t pairs[PACK_SYMBOLS_A - 1][2];
 
     for (int32_t i = 0; i < n; i++)
-        list[i] = &nodes[i];
-    sort_by_freq(list, n);
+        keys[i] = freq_key(nodes[i].freq, i);
+    sort_by_freq(keys, n);
+    for (int32_t i = 0; i < n; i++)
+        list[i] = &nodes[key_index(keys[i])];
     memcpy(sorted, list, sizeof list[0] * (size_t)n);
 
     // Unused symbols are left out, but a tree always has two leaves at least.

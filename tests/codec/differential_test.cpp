@@ -457,6 +457,55 @@ TEST(Differential, CompressorOutputAndCalls)
     }
 }
 
+// Noise in which no 3 bytes recur: the two 7-bit halves of a counter and 0xff, with the
+// high bit set throughout.
+Bytes unique_noise(size_t size)
+{
+    Bytes out;
+    for (uint32_t k = 0; out.size() < size; k++) {
+        out.push_back((uint8_t)(0x80 | (k >> 7 & 0x7f)));
+        out.push_back((uint8_t)(0x80 | (k & 0x7f)));
+        out.push_back(0xff);
+    }
+    out.resize(size);
+    return out;
+}
+
+// The walk takes a chain two steps at a time and stops at the reach of 32,512 bytes and
+// at 20 candidates. Here the position of an 8-byte marker has one match of 8 bytes, at
+// a distance just within the reach, at it or just past it, and is the k-th candidate
+// behind k - 1 nearer copies of its first 3 bytes; noise in which nothing recurs keeps
+// every other chain entry away (a byte of its own before each copy, so that no match
+// starts sooner).
+TEST(Differential, CompressorChainsAtTheReach)
+{
+    const int32_t reach = 32512, base = 300;
+    const Bytes marker = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    for (int32_t k : {1, 2, 3, 4, 5, 19, 20, 21}) {
+        for (int32_t distance : {reach - 1, reach, reach + 1}) {
+            Bytes data = unique_noise((size_t)(base + distance + 1000));
+            uint8_t own = 0x10;
+            auto place = [&](int32_t at, size_t length) {
+                data[(size_t)at - 1] = own++;
+                std::copy(marker.begin(), marker.begin() + (long)length, data.begin() + at);
+            };
+            place(base, marker.size());
+            for (int32_t j = k - 1; j >= 1; j--)
+                place(base + distance - 40 * j, 3);
+            place(base + distance, marker.size());
+            expect_same_pack(data, CallbackScript(),
+                             "candidate " + std::to_string(k) + " at " + std::to_string(distance));
+        }
+    }
+    // Few byte values: chains far longer than the candidates looked at.
+    for (uint32_t values : {2u, 3u, 5u}) {
+        Bytes data = random_data(150000, values);
+        for (uint8_t &x : data)
+            x = (uint8_t)(x % values);
+        expect_same_pack(data, pieces({4096, 30000}), std::to_string(values) + " values");
+    }
+}
+
 // Code lengths and codes from random frequencies, with many ties and long codes.
 TEST(Differential, CodeLengths)
 {

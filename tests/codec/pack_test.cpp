@@ -330,29 +330,25 @@ TEST(CodeLengths, Examples)
 // Equal frequencies come out rotated by one: e1, e2, ..., e(n-1), e0.
 TEST(HeapSort, OrderOfEqualKeys)
 {
-    std::vector<CodeNode> nodes(7);
-    std::vector<CodeNode *> list;
-    for (CodeNode &n : nodes) {
-        n.freq = 4;
-        list.push_back(&n);
-    }
-    sort_by_freq(list.data(), (int32_t)list.size());
+    std::vector<uint64_t> keys;
+    for (int32_t i = 0; i < 7; i++)
+        keys.push_back(freq_key(4, i));
+    sort_by_freq(keys.data(), (int32_t)keys.size());
     std::vector<int> order;
-    for (CodeNode *n : list)
-        order.push_back((int)(n - nodes.data()));
+    for (uint64_t k : keys)
+        order.push_back(key_index(k));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 6, 0}));
 
-    // And it sorts.
+    // And it sorts, by frequency alone.
     Bytes r = random_data(1000, 4);
-    std::vector<CodeNode> many(r.size());
-    list.clear();
-    for (size_t i = 0; i < r.size(); i++) {
-        many[i].freq = r[i];
-        list.push_back(&many[i]);
+    keys.clear();
+    for (size_t i = 0; i < r.size(); i++)
+        keys.push_back(freq_key(r[i], (int32_t)i));
+    sort_by_freq(keys.data(), (int32_t)keys.size());
+    for (size_t i = 1; i < keys.size(); i++) {
+        ASSERT_LE(key_freq(keys[i - 1]), key_freq(keys[i]));
+        ASSERT_EQ(key_freq(keys[i]), r[(size_t)key_index(keys[i])]);
     }
-    sort_by_freq(list.data(), (int32_t)list.size());
-    for (size_t i = 1; i < list.size(); i++)
-        ASSERT_LE(list[i - 1]->freq, list[i]->freq);
 }
 
 namespace {
