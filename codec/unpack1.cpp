@@ -209,6 +209,17 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
+// The code after the one of len bits whose bits in stream order are index: the 1 added
+// at the code's last bit, which is index bit len - 1, carries towards index bit 0. The
+// last code of a complete code has no next one (0).
+static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
+{
+    uint32_t bit = 1u << (len - 1);
+    while (index & bit)
+        bit >>= 1;
+    return bit ? (index & (bit - 1)) | bit : 0;
+}
+
 // The table of a complete code, the same as the one its tree would give; the tree's
 // canonical codes are not needed, since code order gives them. In code order (by
 // length, then symbol) the codes count up, left-aligned. The first level is filled one
@@ -219,16 +230,6 @@ void table_from_tree(DecodeCode *code)
 // copy rather than a store of their own. The codes longer than the first level that
 // share its index bits come one after another, and the last of them is the longest: it
 // sets the index bits of their second-level table.
-// The code after the one of len bits whose bits in stream order are index: 1 added at
-// the code's last bit, which is index bit 0, carries towards bit len - 1.
-static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
-{
-    uint32_t bit = 1u << (len - 1);
-    while (index & bit)
-        bit >>= 1;
-    return bit ? (index & (bit - 1)) | bit : 0;
-}
-
 void table_from_lengths(DecodeCode *code)
 {
     const int32_t bits = code->table_bits;
