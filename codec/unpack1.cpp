@@ -2,6 +2,7 @@
 // codes, and for any other code the decode tree, which alone decides what its bits
 // mean, with the table derived from it.
 #include <assert.h>
+#include <string.h>
 
 #include "unpack.h"
 
@@ -61,12 +62,12 @@ int build_code(DecodeCode *code)
     for (int32_t i = 0; i < code->symbols; i++)
         code->count[code->tree[i].len]++;
     code->count[0] = 0;
-    assign_canonical_codes(code->tree, code->symbols);
     code->complete = fills_code_space(code->count);
     if (code->complete) {
         table_from_lengths(code);
         return 0;
     }
+    assign_canonical_codes(code->tree, code->symbols);
     int result = build_decode_tree(code->tree, code->symbols);
     if (result < 0)
         return result;
@@ -208,14 +209,32 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
-// The table of a complete code, the same as the one its tree would give. In code order
-// (by length, then symbol) the codes count up, left-aligned, so the codes longer than
-// the first level that share its index bits come one after another, and the last of
-// them is the longest: it sets the index bits of their second-level table.
+// The code after the one of len bits whose bits in stream order are index: the 1 added
+// at the code's last bit, which is index bit len - 1, carries towards index bit 0. The
+// last code of a complete code has no next one (0).
+static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
+{
+    uint32_t bit = 1u << (len - 1);
+    while (index & bit)
+        bit >>= 1;
+    return bit ? (index & (bit - 1)) | bit : 0;
+}
+
+// The table of a complete code, the same as the one its tree would give; the tree's
+// canonical codes are not needed, since code order gives them. In code order (by
+// length, then symbol) the codes count up, left-aligned. The first level is filled one
+// length at a time: once the codes up to len bits are in the first 2^len slots, a copy
+// of those slots doubles them into the next 2^len, where every slot whose low len bits
+// are a code's holds that code's entry as it must, and the codes of len + 1 bits then
+// take the slots that none of the shorter codes owns. So most slots come from a block
+// copy rather than a store of their own. The codes longer than the first level that
+// share its index bits come one after another, and the last of them is the longest: it
+// sets the index bits of their second-level table.
 void table_from_lengths(DecodeCode *code)
 {
     const int32_t bits = code->table_bits;
     const int32_t first_mask = (1 << bits) - 1;
+    uint32_t *const table = code->table;
     int32_t offset[MAX_CODE_BITS + 2] = {0};
     for (int32_t len = 1; len <= MAX_CODE_BITS; len++)
         offset[len + 1] = offset[len] + code->count[len];
@@ -224,35 +243,55 @@ void table_from_lengths(DecodeCode *code)
             code->sorted[offset[code->tree[i].len]++] = (int16_t)i;
     }
     const int32_t used = offset[MAX_CODE_BITS + 1];
-    // The stream order of each code's bits: its table index.
-    int32_t index[MAX_NODES_A];
-    for (int32_t k = 0; k < used; k++) {
-        const DecodeNode &n = code->tree[code->sorted[k]];
-        index[k] = (int32_t)reversed_bits((uint32_t)n.code, n.len);
+    // Lengths whose extra bits fit in the first level, spread into whole lengths once
+    // the level is complete (fill_slot overwrites every slot they own).
+    struct Spread {
+        int32_t index, len;
+        uint32_t entry;
+    } spread[MAX_NODES_A - END_OF_BLOCK];
+    int32_t spreads = 0;
+    // The next code's bits in stream order: its table index. The first code of len + 1
+    // bits is the code after the last one of len bits with a 0 after it, which in stream
+    // order is the same index: only its bit count grows.
+    uint32_t index = 0;
+    int32_t k = 0;
+    for (int32_t len = 1; len <= bits; len++) {
+        if (len > 1)
+            memcpy(table + (1 << (len - 1)), table, sizeof(uint32_t) << (len - 1));
+        for (int32_t end = k + code->count[len]; k < end; k++) {
+            uint32_t entry = with_code_bits(code->entry_for(code->sorted[k]), len);
+            table[index] = entry;
+            if ((entry & ENTRY_LENGTH_EXTRA) && len + entry_extra(entry) <= bits)
+                spread[spreads++] = {(int32_t)index, len, entry};
+            index = next_in_stream_order(index, len);
+        }
+    }
+    for (int32_t i = 0; i < spreads; i++)
+        fill_slot(table, bits, spread[i].index, spread[i].len, spread[i].entry);
+    // The codes past the first level, each group of one prefix in a second-level table.
+    int32_t long_index[MAX_NODES_A];
+    for (int32_t len = bits + 1, j = k; len <= MAX_CODE_BITS; len++) {
+        for (int32_t end = j + code->count[len]; j < end; j++) {
+            long_index[j] = (int32_t)index;
+            index = next_in_stream_order(index, len);
+        }
     }
     int32_t next_free = 1 << bits;
-    for (int32_t k = 0; k < used;) {
-        int32_t symbol = code->sorted[k];
-        int32_t len = code->tree[symbol].len;
-        if (len <= bits) {
-            fill_slot(code->table, bits, index[k], len, with_code_bits(code->entry_for(symbol), len));
-            k++;
-            continue;
-        }
-        int32_t prefix = index[k] & first_mask;
+    while (k < used) {
+        int32_t prefix = long_index[k] & first_mask;
         int32_t end = k + 1;
-        while (end < used && (index[end] & first_mask) == prefix)
+        while (end < used && (long_index[end] & first_mask) == prefix)
             end++;
         int32_t sub_bits = code->tree[code->sorted[end - 1]].len - bits;
-        uint32_t *sub = code->table + next_free;
-        code->table[prefix] = ENTRY_SUB | (uint32_t)next_free << 16 | (uint32_t)sub_bits << 8 |
-                              (uint32_t)bits;
+        uint32_t *sub = table + next_free;
+        table[prefix] = ENTRY_SUB | (uint32_t)next_free << 16 | (uint32_t)sub_bits << 8 |
+                        (uint32_t)bits;
         next_free += 1 << sub_bits;
         assert(next_free <= code->table_size);
         for (; k < end; k++) {
             int32_t s = code->sorted[k];
             int32_t l = code->tree[s].len;
-            fill_slot(sub, sub_bits, index[k] >> bits, l - bits, with_code_bits(code->entry_for(s), l));
+            fill_slot(sub, sub_bits, long_index[k] >> bits, l - bits, with_code_bits(code->entry_for(s), l));
         }
     }
 }
