@@ -30,6 +30,7 @@ enum {
     SKIP_DEPTH = 16,         // tree nodes compared when a position is only entered
     MATCHES_PER_POSITION = MAX_MATCH - MIN_MATCH + 1,  // lengths strictly increase
     CACHE_SIZE = REGION * 6, // matches of a region, which ends early if they run out
+    SHIFT_CHUNKS = 3,        // how far a boundary of the cut may move
     MAX_PASSES = 4,          // parses of a block from one starting point, at most
     NO_POSITION = -1,
     UNSEEN_COST = 11,        // bits assumed for a symbol the codes do not have
@@ -388,6 +389,47 @@ int32_t cut_blocks(BestState *s, int32_t n)
     return count;
 }
 
+// The statistics of chunks first to end - 1, and the bits of a block of them (of the
+// region's n positions).
+int32_t range_bits(const BestState *s, int32_t first, int32_t end, int32_t n, BlockStats *stats)
+{
+    clear_stats(stats);
+    for (int32_t c = first; c < end; c++)
+        add_stats(stats, &s->chunk_stats[c]);
+    int32_t last = end * CHUNK < n ? end * CHUNK : n;
+    return block_bits(stats, last - first * CHUNK);
+}
+
+// Moves each boundary of the cut by up to SHIFT_CHUNKS chunks either way where the two
+// blocks beside it then take fewer bits: a merge fixed the boundary between two blocks
+// by the chunks as they stood, and the blocks that grew from them since may sit better
+// a little off it.
+void tune_boundaries(BestState *s, int32_t blocks, int32_t n)
+{
+    BlockStats low, high;
+    for (int32_t k = 0; k + 1 < blocks; k++) {
+        int32_t first = k > 0 ? s->block_end[k - 1] : 0;
+        int32_t end = s->block_end[k + 1];
+        int32_t best_at = s->block_end[k];
+        int32_t best = INFINITE_COST;
+        for (int32_t at = best_at - SHIFT_CHUNKS; at <= s->block_end[k] + SHIFT_CHUNKS; at++) {
+            if (at <= first || at >= end || at - first > MAX_BLOCK_CHUNKS || end - at > MAX_BLOCK_CHUNKS)
+                continue;
+            int32_t a = range_bits(s, first, at, n, &low);
+            int32_t b = range_bits(s, at, end, n, &high);
+            if (a == INT32_MAX || b == INT32_MAX)
+                continue;
+            if (a + b < best || (a + b == best && at == s->block_end[k])) {
+                best = a + b;
+                best_at = at;
+            }
+        }
+        s->block_end[k] = best_at;
+        range_bits(s, first, best_at, n, &s->block_stats[k]);
+        range_bits(s, best_at, end, n, &s->block_stats[k + 1]);
+    }
+}
+
 // The costs of the fixed codes.
 void fixed_costs(Costs *c)
 {
@@ -448,6 +490,128 @@ int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
     return kept.count;
 }
 
+// The code lengths that pack_block makes from counts: those of build_code_lengths.
+void code_lengths_of(const BlockStats *counts, int16_t *literal_len, int16_t *distance_len)
+{
+    CodeNode literals[2 * PACK_SYMBOLS_A], distances[2 * PACK_SYMBOLS_B];
+    memset(literals, 0, sizeof literals);
+    memset(distances, 0, sizeof distances);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        literals[i].freq = counts->literal_freq[i];
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        distances[i].freq = counts->distance_freq[i];
+    build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
+    build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        literal_len[i] = literals[i].len;
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        distance_len[i] = distances[i].len;
+}
+
+// Bits of the symbols that stats counts, under the given lengths (fixed ones when
+// both are null), extra bits included.
+int32_t symbol_bits(const BlockStats *stats, const int16_t *literal_len, const int16_t *distance_len)
+{
+    int32_t bits = 0;
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++) {
+        int32_t len = literal_len ? literal_len[i] : fixed_literal_length(i);
+        int32_t extra = i > END_OF_BLOCK ? LENGTH_EXTRA[i - FIRST_LENGTH_SYMBOL] : 0;
+        bits += (len + extra) * stats->literal_freq[i];
+    }
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++) {
+        int32_t len = distance_len ? distance_len[i] : (int32_t)FIXED_DISTANCE_BITS;
+        bits += (len + DISTANCE_EXTRA[i]) * stats->distance_freq[i];
+    }
+    return bits;
+}
+
+// The bits of a block of n positions whose symbols occur as in stats, packed with the
+// dynamic codes that pack_block makes from counts; INFINITE_COST where pack_block would
+// not take dynamic codes for those counts. The header's bits are what block_bits
+// gives for the counts less their own data.
+int32_t shaped_bits(const BlockStats *counts, const BlockStats *stats, int32_t n)
+{
+    int32_t whole = block_bits(counts, n);
+    if (whole == INT32_MAX || whole >= 8 * n + 35 || whole >= 3 + symbol_bits(counts, nullptr, nullptr))
+        return INFINITE_COST;
+    int16_t literal_len[PACK_SYMBOLS_A], distance_len[PACK_SYMBOLS_B];
+    code_lengths_of(counts, literal_len, distance_len);
+    return whole - symbol_bits(counts, literal_len, distance_len) +
+           symbol_bits(stats, literal_len, distance_len);
+}
+
+// Counts made even over stretches of neighbouring symbols whose counts are within a
+// factor of 1 + tolerance of the stretch's first one (4 or more, none of them 0, or
+// with across_zeros the zeros between them too): each takes the stretch's mean. Such
+// symbols get codes of one length, which the header sends as one length and a repeat.
+void smooth_counts(int32_t *freq, int32_t n, double tolerance, bool across_zeros)
+{
+    for (int32_t at = 0; at < n;) {
+        int32_t end = at + 1;
+        if (freq[at] > 0) {
+            double sum = freq[at];
+            int32_t taken = 1;
+            for (int32_t next = end; next < n; next++) {
+                if (freq[next] == 0 && across_zeros)
+                    continue;
+                double mean = sum / taken;
+                if (freq[next] == 0 || freq[next] < mean / (1 + tolerance) || freq[next] > mean * (1 + tolerance))
+                    break;
+                sum += freq[next];
+                taken++;
+                end = next + 1;
+            }
+        }
+        if (end - at >= 4) {
+            int64_t sum = 0;
+            for (int32_t i = at; i < end; i++)
+                sum += freq[i];
+            int32_t mean = (int32_t)((sum + (end - at) / 2) / (end - at));
+            for (int32_t i = at; i < end; i++)
+                freq[i] = mean > 0 ? mean : 1;
+        }
+        at = end;
+    }
+}
+
+// The counts that pack_block is given for a block whose symbols occur as in stats: the
+// counts themselves, or smoothed ones whose codes take fewer bits with their header.
+// The literals, the lengths and the distances are smoothed in turn, each in the way
+// that does best with what was chosen for those before. The codes of smoothed counts
+// still cover every symbol the block has.
+void shape_counts(const BlockStats *stats, int32_t n, BlockStats *counts)
+{
+    static const double TOLERANCES[] = {0.1, 0.25, 0.5, 1.0, 2.0, 4.0};
+    enum { WAYS = 2 * (int32_t)(sizeof TOLERANCES / sizeof TOLERANCES[0]) };
+    *counts = *stats;
+    int32_t best = block_bits(stats, n);
+    for (int32_t part = 0; part < 3; part++) {
+        BlockStats chosen = *counts, tried = *counts;
+        for (int32_t way = 0; way < WAYS; way++) {
+            BlockStats trial = chosen;
+            double tolerance = TOLERANCES[way / 2];
+            bool across_zeros = way % 2 == 1;
+            if (part == 0)
+                smooth_counts(trial.literal_freq, 256, tolerance, across_zeros);
+            else if (part == 1)
+                smooth_counts(trial.literal_freq + FIRST_LENGTH_SYMBOL,
+                              PACK_SYMBOLS_A - FIRST_LENGTH_SYMBOL, tolerance, across_zeros);
+            else
+                smooth_counts(trial.distance_freq, PACK_SYMBOLS_B, tolerance, across_zeros);
+            // Smoothing that changed nothing, or made what the last way made, is not
+            // counted again.
+            if (memcmp(&trial, &chosen, sizeof trial) == 0 || memcmp(&trial, &tried, sizeof trial) == 0)
+                continue;
+            tried = trial;
+            int32_t bits = shaped_bits(&trial, stats, n);
+            if (bits < best) {
+                best = bits;
+                *counts = trial;
+            }
+        }
+    }
+}
+
 // Keeps the matches of the region's positions from offset from to n for the next
 // region, which starts with them.
 void carry_over(BestState *s, int32_t from, int32_t n)
@@ -482,6 +646,7 @@ int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
     cheapest_path(s, start, 0, n);
     count_chunks(s, start, n);
     int32_t blocks = cut_blocks(s, n);
+    tune_boundaries(s, blocks, n);
     s->carried = 0;
     int32_t from = 0;
     for (int32_t k = 0; k < blocks; k++) {
@@ -497,7 +662,9 @@ int pack_region(BestState *s, int32_t start, int32_t *end, bool *final)
         bool last = *final && k == blocks - 1;
         if (put_bits(&s->writer, last ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
             return CODEC_ERR_WRITE;
-        int result = pack_block(s->kept, count, &s->stats, s->buffer + start + from, to - from,
+        BlockStats counts;
+        shape_counts(&s->stats, to - from, &counts);
+        int result = pack_block(s->kept, count, &counts, s->buffer + start + from, to - from,
                                 &s->writer);
         if (result < 0)
             return result;
