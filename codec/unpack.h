@@ -63,7 +63,7 @@ struct DecodeNode {
 //   bits 16-31 the value: literal byte, base length or distance, symbol, or the offset
 //              of a second-level table
 //   bit 31     also set for a literal, so that a sign test finds literals
-// The entry of a symbol by itself (entry_for) has no code bits yet: its bits 0-4 hold
+// The entry of a symbol by itself (entries) has no code bits yet: its bits 0-4 hold
 // just the extra bits, and with_code_bits adds the code's length to both fields.
 // Where a table level holds a length's extra bits as well as its code, each slot holds
 // the whole length (fill_slot): its code bits are then all its bits, and the length of
@@ -135,7 +135,7 @@ struct DecodeCode {
     uint32_t *table;
     int32_t table_bits;
     int32_t table_size;
-    uint32_t (*entry_for)(int32_t symbol);  // the entry of a decoded symbol
+    const uint32_t *entries;  // the entry of each symbol by itself, by symbol
     bool complete;      // tabled from the lengths; no tree was built
     int16_t count[MAX_CODE_BITS + 1];  // complete codes: symbols of each length
     int16_t *sorted;    // complete codes: the n symbols in code order (room for n)
@@ -246,9 +246,11 @@ int build_decode_tree(DecodeNode *tree, int32_t symbols);
 int build_code(DecodeCode *code);
 void table_from_tree(DecodeCode *code);
 void table_from_lengths(DecodeCode *code);
-uint32_t literal_entry(int32_t symbol);
-uint32_t distance_entry(int32_t symbol);
-uint32_t length_code_entry(int32_t symbol);
+// The entries of each alphabet's symbols by themselves: arrays rather than functions,
+// so that building a table costs a load per symbol and no call.
+extern const uint32_t *const LITERAL_ENTRIES;      // MAX_NODES_A of them
+extern const uint32_t *const DISTANCE_ENTRIES;     // MAX_NODES_B
+extern const uint32_t *const LENGTH_CODE_ENTRIES;  // CODE_LENGTH_SYMBOLS
 int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry);
 
 // The entry of the next symbol of code, read from the input: 0, CODEC_ERR_READ or

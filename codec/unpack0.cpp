@@ -91,7 +91,7 @@ static int stored_block(UnpackState *s)
 
 // Sets up one alphabet's code record over its tree and table.
 static void init_code(DecodeCode *code, DecodeNode *tree, int32_t symbols, uint32_t *table,
-                      int32_t table_bits, int32_t table_size, uint32_t (*entry_for)(int32_t),
+                      int32_t table_bits, int32_t table_size, const uint32_t *entries,
                       int16_t *sorted)
 {
     code->sorted = sorted;
@@ -101,7 +101,7 @@ static void init_code(DecodeCode *code, DecodeNode *tree, int32_t symbols, uint3
     code->table = table;
     code->table_bits = table_bits;
     code->table_size = table_size;
-    code->entry_for = entry_for;
+    code->entries = entries;
 }
 
 static void clear_tree(DecodeNode *tree, int32_t symbols)
@@ -252,11 +252,11 @@ static int decode_blocks(UnpackState *s)
 static void init_codes(UnpackState *s)
 {
     init_code(&s->literal_code, s->literal_tree, MAX_NODES_A, s->literal_table,
-              LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, literal_entry, s->literal_sorted);
+              LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, LITERAL_ENTRIES, s->literal_sorted);
     init_code(&s->distance_code, s->distance_tree, MAX_NODES_B, s->distance_table,
-              DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, distance_entry, s->distance_sorted);
+              DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, DISTANCE_ENTRIES, s->distance_sorted);
     init_code(&s->length_code, s->length_code_tree, CODE_LENGTH_SYMBOLS, s->length_code_table,
-              LENGTH_CODE_TABLE_BITS, LENGTH_CODE_TABLE_SIZE, length_code_entry,
+              LENGTH_CODE_TABLE_BITS, LENGTH_CODE_TABLE_SIZE, LENGTH_CODE_ENTRIES,
               s->length_code_sorted);
     s->fixed_codes_ready = false;
 }

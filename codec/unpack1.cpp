@@ -77,10 +77,11 @@ int build_code(DecodeCode *code)
 
 // ---- Entries ----
 
-// The entries of the literal/length and distance symbols, made once at compile time.
+// The entries of the symbols of each alphabet, made once at compile time.
 struct SymbolEntries {
     uint32_t literal[MAX_NODES_A];
     uint32_t distance[MAX_NODES_B];
+    uint32_t length_code[CODE_LENGTH_SYMBOLS];
 };
 
 static constexpr SymbolEntries make_symbol_entries()
@@ -96,28 +97,16 @@ static constexpr SymbolEntries make_symbol_entries()
     for (int32_t s = 0; s < MAX_NODES_B; s++)
         t.distance[s] =
             ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s];
+    for (int32_t s = 0; s < CODE_LENGTH_SYMBOLS; s++)
+        t.length_code[s] = ENTRY_VALUE | (uint32_t)s << 16;
     return t;
 }
 
 static constexpr SymbolEntries SYMBOL_ENTRIES = make_symbol_entries();
 
-uint32_t literal_entry(int32_t symbol)
-{
-    assert(symbol >= 0 && symbol < MAX_NODES_A);
-    return SYMBOL_ENTRIES.literal[symbol];
-}
-
-uint32_t distance_entry(int32_t symbol)
-{
-    assert(symbol >= 0 && symbol < MAX_NODES_B);
-    return SYMBOL_ENTRIES.distance[symbol];
-}
-
-uint32_t length_code_entry(int32_t symbol)
-{
-    assert(symbol >= 0 && symbol < CODE_LENGTH_SYMBOLS);
-    return ENTRY_VALUE | (uint32_t)symbol << 16;
-}
+const uint32_t *const LITERAL_ENTRIES = SYMBOL_ENTRIES.literal;
+const uint32_t *const DISTANCE_ENTRIES = SYMBOL_ENTRIES.distance;
+const uint32_t *const LENGTH_CODE_ENTRIES = SYMBOL_ENTRIES.length_code;
 
 // ---- Table from tree ----
 
@@ -184,7 +173,7 @@ static void fill_level(TableFill *f, uint32_t *table, int32_t bits, int32_t node
             fill_slot(table, bits, slot_prefix, slot_depth, with_code_bits(ENTRY_EMPTY, (int32_t)total));
         } else if (child < code->symbols) {
             fill_slot(table, bits, slot_prefix, slot_depth,
-                      with_code_bits(code->entry_for(child), (int32_t)total));
+                      with_code_bits(code->entries[child], (int32_t)total));
         } else if (slot_depth < bits) {
             fill_level(f, table, bits, child, slot_depth, slot_prefix, skipped);
         } else {
@@ -259,7 +248,7 @@ void table_from_lengths(DecodeCode *code)
         if (len > 1)
             memcpy(table + (1 << (len - 1)), table, sizeof(uint32_t) << (len - 1));
         for (int32_t end = k + code->count[len]; k < end; k++) {
-            uint32_t entry = with_code_bits(code->entry_for(code->sorted[k]), len);
+            uint32_t entry = with_code_bits(code->entries[code->sorted[k]], len);
             table[index] = entry;
             if ((entry & ENTRY_LENGTH_EXTRA) && len + entry_extra(entry) <= bits)
                 spread[spreads++] = {(int32_t)index, len, entry};
@@ -291,7 +280,7 @@ void table_from_lengths(DecodeCode *code)
         for (; k < end; k++) {
             int32_t s = code->sorted[k];
             int32_t l = code->tree[s].len;
-            fill_slot(sub, sub_bits, long_index[k] >> bits, l - bits, with_code_bits(code->entry_for(s), l));
+            fill_slot(sub, sub_bits, long_index[k] >> bits, l - bits, with_code_bits(code->entries[s], l));
         }
     }
 }
@@ -313,7 +302,7 @@ int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry)
             value |= bit;
             int32_t count = code->count[len];
             if (value - first < count) {
-                *entry = code->entry_for(code->sorted[index + value - first]);
+                *entry = code->entries[code->sorted[index + value - first]];
                 return 0;
             }
             index += count;
@@ -331,7 +320,7 @@ int decode_symbol_slow(BitReader *in, const DecodeCode *code, uint32_t *entry)
         if (next == -1)
             return CODEC_ERR_BAD_CODE;
         if (next < code->symbols) {
-            *entry = code->entry_for(next);
+            *entry = code->entries[next];
             return 0;
         }
         node = next;

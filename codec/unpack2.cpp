@@ -126,9 +126,11 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // Copies length bytes (3 to 258) from distance bytes back in a flat destination, where
 // the bytes past the run are not output yet: the copy may spill up to FLAT_SPILL bytes
 // past it, and nothing there needs to be kept. The source lies wholly behind the output.
-// Most matches are short: the first 40 bytes go in five word steps whatever the length,
-// so the loop after them, and its hard-to-predict end, is met only by long matches.
-enum { FLAT_SPILL = 40 };
+// Most matches are short: the first 24 bytes go in three word steps whatever the length,
+// so the loop after them, and its hard-to-predict end, is met only by longer matches.
+// More steps up front measured slower: each step past a short run is a load that, near
+// the bytes just written, may overlap part of an earlier step's store and wait for it.
+enum { FLAT_SPILL = 24 };
 
 static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
                                                             int32_t length)
@@ -141,18 +143,14 @@ static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t
         copy_bytes(d, s, 8);
         copy_bytes(d + 8, s + 8, 8);
         copy_bytes(d + 16, s + 16, 8);
-        copy_bytes(d + 24, s + 24, 8);
-        copy_bytes(d + 32, s + 32, 8);
-        for (d += 40, s += 40; d < end; d += 8, s += 8)
+        for (d += 24, s += 24; d < end; d += 8, s += 8)
             copy_bytes(d, s, 8);
     } else if (distance == 1) {
         uint64_t w = 0x0101010101010101ull * *s;
         memcpy(d, &w, 8);
         memcpy(d + 8, &w, 8);
         memcpy(d + 16, &w, 8);
-        memcpy(d + 24, &w, 8);
-        memcpy(d + 32, &w, 8);
-        for (d += 40; d < end; d += 8)
+        for (d += 24; d < end; d += 8)
             memcpy(d, &w, 8);
     } else {
         // A pattern of 2 to 7 bytes, as in copy_within.

@@ -12,7 +12,7 @@ namespace {
 
 struct Alphabet {
     int32_t symbols, table_bits, table_size, limit;
-    uint32_t (*entry_for)(int32_t);
+    const uint32_t *entries;
 };
 
 struct TestCode {
@@ -36,7 +36,7 @@ void init(TestCode *t, const Alphabet &a, const std::vector<int> &lengths)
     c.table = t->table.data();
     c.table_bits = a.table_bits;
     c.table_size = a.table_size;
-    c.entry_for = a.entry_for;
+    c.entries = a.entries;
     c.sorted = t->sorted.data();
 }
 
@@ -45,10 +45,10 @@ void init(TestCode *t, const Alphabet &a, const std::vector<int> &lengths)
 TEST(DecodeTables, CompleteCodesTabledFromLengthsAsFromTheirTrees)
 {
     const Alphabet alphabets[] = {
-        {MAX_NODES_A, LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, MAX_CODE_BITS, literal_entry},
-        {MAX_NODES_B, DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, MAX_CODE_BITS, distance_entry},
+        {MAX_NODES_A, LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, MAX_CODE_BITS, LITERAL_ENTRIES},
+        {MAX_NODES_B, DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, MAX_CODE_BITS, DISTANCE_ENTRIES},
         {CODE_LENGTH_SYMBOLS, LENGTH_CODE_TABLE_BITS, LENGTH_CODE_TABLE_SIZE,
-         MAX_LENGTH_CODE_BITS, length_code_entry},
+         MAX_LENGTH_CODE_BITS, LENGTH_CODE_ENTRIES},
     };
     uint32_t x = 5;
     int second_levels = 0;
