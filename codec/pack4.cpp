@@ -178,22 +178,33 @@ int32_t find_region_matches(BestState *s, int32_t start, int32_t end)
     return p;
 }
 
-// Costs from the code lengths that these statistics give; a symbol they lack is
-// assumed to cost more than most.
-void costs_from_stats(Costs *c, const BlockStats *stats)
+// The code lengths that pack_block makes from counts: those of build_code_lengths.
+void code_lengths_of(const BlockStats *counts, int16_t *literal_len, int16_t *distance_len)
 {
     CodeNode literals[2 * PACK_SYMBOLS_A], distances[2 * PACK_SYMBOLS_B];
     memset(literals, 0, sizeof literals);
     memset(distances, 0, sizeof distances);
     for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        literals[i].freq = stats->literal_freq[i];
+        literals[i].freq = counts->literal_freq[i];
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        distances[i].freq = stats->distance_freq[i];
+        distances[i].freq = counts->distance_freq[i];
     build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
     build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
+    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
+        literal_len[i] = literals[i].len;
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        distance_len[i] = distances[i].len;
+}
+
+// Costs from the code lengths that these statistics give; a symbol they lack is
+// assumed to cost more than most.
+void costs_from_stats(Costs *c, const BlockStats *stats)
+{
+    int16_t literal_len[PACK_SYMBOLS_A], distance_len[PACK_SYMBOLS_B];
+    code_lengths_of(stats, literal_len, distance_len);
     uint32_t bits[PACK_SYMBOLS_A];
     for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        bits[i] = literals[i].freq > 0 ? (uint32_t)literals[i].len : (uint32_t)UNSEEN_COST;
+        bits[i] = stats->literal_freq[i] > 0 ? (uint32_t)literal_len[i] : (uint32_t)UNSEEN_COST;
     for (int32_t i = 0; i < 256; i++)
         c->literal[i] = bits[i];
     for (int32_t l = MIN_MATCH; l <= MAX_MATCH; l++) {
@@ -201,7 +212,7 @@ void costs_from_stats(Costs *c, const BlockStats *stats)
         c->length[l] = bits[sym] + LENGTH_EXTRA[sym - FIRST_LENGTH_SYMBOL];
     }
     for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        c->distance[i] = (distances[i].freq > 0 ? (uint32_t)distances[i].len : (uint32_t)UNSEEN_COST) +
+        c->distance[i] = (stats->distance_freq[i] > 0 ? (uint32_t)distance_len[i] : (uint32_t)UNSEEN_COST) +
                          DISTANCE_EXTRA[i];
 }
 
@@ -488,24 +499,6 @@ int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
     refine_parse(s, region_start, from, n, true, &kept);
     costs_from_stats(&s->costs, &s->stats);
     return kept.count;
-}
-
-// The code lengths that pack_block makes from counts: those of build_code_lengths.
-void code_lengths_of(const BlockStats *counts, int16_t *literal_len, int16_t *distance_len)
-{
-    CodeNode literals[2 * PACK_SYMBOLS_A], distances[2 * PACK_SYMBOLS_B];
-    memset(literals, 0, sizeof literals);
-    memset(distances, 0, sizeof distances);
-    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        literals[i].freq = counts->literal_freq[i];
-    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        distances[i].freq = counts->distance_freq[i];
-    build_code_lengths(literals, PACK_SYMBOLS_A, MAX_CODE_BITS);
-    build_code_lengths(distances, PACK_SYMBOLS_B, MAX_CODE_BITS);
-    for (int32_t i = 0; i < PACK_SYMBOLS_A; i++)
-        literal_len[i] = literals[i].len;
-    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
-        distance_len[i] = distances[i].len;
 }
 
 // Bits of the symbols that stats counts, under the given lengths (fixed ones when
