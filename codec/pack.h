@@ -179,5 +179,7 @@ int drain_bits(BitWriter *w);
 int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *stats,
                const uint8_t *block_data, int32_t block_length, BitWriter *w);
 // The bits that pack_block would spend on such a block after its final-block bit, the
-// padding of a stored block not counted; INT32_MAX when no codes can be made.
-int32_t block_bits(const BlockStats *stats, int32_t block_length);
+// padding of a stored block not counted; INT32_MAX when no codes can be made. With type,
+// also the type pack_block would give it (one of the block types below).
+enum { BLOCK_STORED = 0, BLOCK_FIXED = 1, BLOCK_DYNAMIC = 2 };
+int32_t block_bits(const BlockStats *stats, int32_t block_length, int *type = nullptr);

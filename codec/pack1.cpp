@@ -9,7 +9,6 @@ namespace {
 
 enum { MAX_LENGTHS = PACK_SYMBOLS_A + PACK_SYMBOLS_B };
 
-int32_t match_length(const LzRecord &r) { return r.length + MIN_MATCH; }
 int32_t match_distance(const LzRecord &r) { return -r.value; }
 
 // One item of the run-length coded list of code lengths.
@@ -141,8 +140,6 @@ int32_t dynamic_header_bits(const BlockCodes *b)
                 b->length_code[s].freq;
     return bits;
 }
-
-enum { BLOCK_STORED = 0, BLOCK_FIXED = 1, BLOCK_DYNAMIC = 2 };
 
 // The type of the block and, in bits, its size in that type.
 int choose_block_type(const BlockCodes *b, int32_t block_length, int32_t *bits)
@@ -305,14 +302,12 @@ inline int put_group(Emitter *e, uint32_t value, int32_t n)
 // One record by the groups of put_data, with room made before each.
 int put_record(Emitter *e, const BlockCodes *b, const LzRecord &r)
 {
+    uint32_t lead = b->lead[r.value >= 0 ? r.value : 256 + r.length];
+    int result = put_group(e, lead & ((1u << LEAD_BITS_SHIFT) - 1), (int32_t)(lead >> LEAD_BITS_SHIFT));
     if (r.value >= 0)
-        return put_group(e, b->literal_bits[r.value], b->literal_len[r.value]);
-    int32_t length = match_length(r), distance = match_distance(r);
-    assert(length <= MAX_MATCH && distance <= MAX_DISTANCE);
-    int32_t ls = length_symbol(length);
-    int32_t li = ls - FIRST_LENGTH_SYMBOL;
-    int result = put_group(e, b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls],
-                           b->literal_len[ls] + LENGTH_EXTRA[li]);
+        return result;
+    int32_t distance = match_distance(r);
+    assert(distance <= MAX_DISTANCE);
     int32_t ds = distance_symbol(distance);
     uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
     if (result == 0 && PACK_WORD_BITS >= 64) {
@@ -404,12 +399,14 @@ int pack_block(const LzRecord *records, int32_t record_count, const BlockStats *
     return drain_bits(w);
 }
 
-int32_t block_bits(const BlockStats *stats, int32_t block_length)
+int32_t block_bits(const BlockStats *stats, int32_t block_length, int *type)
 {
     BlockCodes b;
     if (make_codes(&b, stats) < 0)
         return INT32_MAX;
     int32_t bits;
-    choose_block_type(&b, block_length, &bits);
+    int chosen = choose_block_type(&b, block_length, &bits);
+    if (type)
+        *type = chosen;
     return bits;
 }

@@ -501,20 +501,16 @@ int32_t parse_block(BestState *s, int32_t region_start, int32_t from, int32_t n)
     return kept.count;
 }
 
-// Bits of the symbols that stats counts, under the given lengths (fixed ones when
-// both are null), extra bits included.
+// Bits of the symbols that stats counts, under the given lengths, extra bits included.
 int32_t symbol_bits(const BlockStats *stats, const int16_t *literal_len, const int16_t *distance_len)
 {
     int32_t bits = 0;
     for (int32_t i = 0; i < PACK_SYMBOLS_A; i++) {
-        int32_t len = literal_len ? literal_len[i] : fixed_literal_length(i);
         int32_t extra = i > END_OF_BLOCK ? LENGTH_EXTRA[i - FIRST_LENGTH_SYMBOL] : 0;
-        bits += (len + extra) * stats->literal_freq[i];
+        bits += (literal_len[i] + extra) * stats->literal_freq[i];
     }
-    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++) {
-        int32_t len = distance_len ? distance_len[i] : (int32_t)FIXED_DISTANCE_BITS;
-        bits += (len + DISTANCE_EXTRA[i]) * stats->distance_freq[i];
-    }
+    for (int32_t i = 0; i < PACK_SYMBOLS_B; i++)
+        bits += (distance_len[i] + DISTANCE_EXTRA[i]) * stats->distance_freq[i];
     return bits;
 }
 
@@ -524,8 +520,9 @@ int32_t symbol_bits(const BlockStats *stats, const int16_t *literal_len, const i
 // gives for the counts less their own data.
 int32_t shaped_bits(const BlockStats *counts, const BlockStats *stats, int32_t n)
 {
-    int32_t whole = block_bits(counts, n);
-    if (whole == INT32_MAX || whole >= 8 * n + 35 || whole >= 3 + symbol_bits(counts, nullptr, nullptr))
+    int type;
+    int32_t whole = block_bits(counts, n, &type);
+    if (whole == INT32_MAX || type != BLOCK_DYNAMIC)
         return INFINITE_COST;
     int16_t literal_len[PACK_SYMBOLS_A], distance_len[PACK_SYMBOLS_B];
     code_lengths_of(counts, literal_len, distance_len);

@@ -85,6 +85,10 @@ enum {
     ENTRY_NOT_WHOLE_LENGTH = ENTRY_LENGTH_EXTRA | 3 << 14,
     ENTRY_NOT_VALUE = 1 << 15,
 };
+// Whether a length made of a base and its extra bits is the one refused: only symbol
+// 284 reaches the longest match with extra bits, by its value 31 (227 + 31), and the
+// longest match has a symbol of its own.
+static inline bool refused_length(int32_t length_with_extra) { return length_with_extra == MAX_MATCH; }
 static inline int32_t entry_bits(uint32_t e) { return (int32_t)(e & ENTRY_BITS); }
 static inline int32_t entry_code_bits(uint32_t e) { return (int32_t)((e >> 8) & 15); }
 static inline int32_t entry_extra(uint32_t e) { return entry_bits(e) - entry_code_bits(e); }

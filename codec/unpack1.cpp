@@ -124,8 +124,7 @@ static void fill_slot(uint32_t *table, int32_t bits, int32_t prefix, int32_t dep
         uint32_t all_bits = (uint32_t)entry_bits(entry) << 8;
         for (int32_t v = 0; v < 1 << extra; v++) {
             uint32_t whole = base + ((uint32_t)v << 16) + all_bits;
-            // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
-            if (entry_value(whole) == MAX_MATCH)
+            if (refused_length(entry_value(whole)))
                 whole = (whole & ~(uint32_t)ENTRY_KIND) | ENTRY_BAD_LENGTH;
             for (int32_t i = prefix | v << depth; i < (1 << bits); i += 1 << (depth + extra))
                 table[i] = whole;

@@ -102,8 +102,7 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
         if (bits < 0)
             return CODEC_ERR_READ;
         length += bits;
-        // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
-        if (length == MAX_MATCH)
+        if (refused_length(length))
             return CODEC_ERR_BAD_LENGTH;
     }
     uint32_t d;
@@ -258,8 +257,7 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
         return kind == ENTRY_END ? 1 : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
                                                                 : CODEC_ERR_BAD_CODE;
     *length = value_of(*e, saved);
-    // Only symbol 284 reaches the longest match with extra bits: value 31, refused.
-    return *length == MAX_MATCH ? CODEC_ERR_BAD_LENGTH : 0;
+    return refused_length(*length) ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
 // The distance after a length, from the distance table: false for bits that lead to an
