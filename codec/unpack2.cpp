@@ -442,12 +442,20 @@ int fast_symbols_flat(UnpackState *s)
             e = after;
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
-                // literal for the one after it.
-                if (is_literal(e)) {
-                    drop_flat(&f, e);
-                    *dst++ = (uint8_t)(e >> 16);
-                    e = first_level(literals, f.bits);
-                }
+                // literal for the one after it. Whether the next entry is a literal
+                // too is about as likely as not, so it is taken without a branch: its
+                // byte is stored whatever it is (any other entry's lands where the
+                // output goes on, as at the top of the loop), and its bits and its byte
+                // count only when it is a literal (is_second all ones).
+                uint32_t is_second = (uint32_t)((int32_t)e >> 31);
+                bit_word dropped = f.bits >> (e & (BIT_WORD_BITS - 1));
+                uint32_t next = first_level(literals, dropped);
+                *dst = (uint8_t)(e >> 16);
+                dst += is_second & 1;
+                bit_word keep = (bit_word)(int64_t)(int32_t)is_second;
+                f.bits = (dropped & keep) | (f.bits & ~keep);
+                f.count -= e & is_second;
+                e = is_second ? next : e;
                 load_flat(&f);  // the bits under e stay as they are
             } else {
                 // One literal per word load: a run of them in a loop of its own, which
