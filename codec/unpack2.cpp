@@ -142,8 +142,10 @@ static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t
         copy_bytes(d, s, 8);
         copy_bytes(d + 8, s + 8, 8);
         copy_bytes(d + 16, s + 16, 8);
-        for (d += 24, s += 24; d < end; d += 8, s += 8)
+        for (d += 24, s += 24; d < end; d += 16, s += 16) {
             copy_bytes(d, s, 8);
+            copy_bytes(d + 8, s + 8, 8);
+        }
     } else if (distance == 1) {
         uint64_t w = 0x0101010101010101ull * *s;
         memcpy(d, &w, 8);
