@@ -457,6 +457,8 @@ int fast_symbols_flat(UnpackState *s)
                 bit_word keep = (bit_word)(int64_t)(int32_t)is_second;
                 f.bits = (dropped & keep) | (f.bits & ~keep);
                 f.count -= e & is_second;
+                // A conditional move: as a branch, or as a mask with two more steps
+                // on the way to the next lookup, this measured slower.
                 e = is_second ? next : e;
                 load_flat(&f);  // the bits under e stay as they are
             } else {
