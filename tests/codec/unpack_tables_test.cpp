@@ -71,7 +71,8 @@ TEST(DecodeTables, CompleteCodesTabledFromLengthsAsFromTheirTrees)
             TestCode direct, derived;
             init(&direct, a, lengths);
             init(&derived, a, lengths);
-            ASSERT_EQ(build_code(&direct.code), 0);
+            std::vector<uint8_t> bytes(lengths.begin(), lengths.end());
+            ASSERT_EQ(build_code(&direct.code, bytes.data(), a.symbols), 0);
             ASSERT_TRUE(direct.code.complete) << "alphabet of " << a.symbols << ", case " << k;
             assign_canonical_codes(derived.tree.data(), a.symbols);
             ASSERT_EQ(build_decode_tree(derived.tree.data(), a.symbols), 0);
