@@ -250,6 +250,9 @@ int build_decode_tree(DecodeNode *tree, int32_t symbols);
 // The code of symbols 0 to n - 1 of the given lengths, the rest of the alphabet without
 // a code: 0, or the fault of a tree that cannot be built (-6, -7).
 int build_code(DecodeCode *code, const uint8_t *lengths, int32_t n);
+// build_code for a code whose count already holds the number of each length (any
+// number of length 0).
+int build_counted_code(DecodeCode *code, const uint8_t *lengths, int32_t n);
 void table_from_tree(DecodeCode *code);
 void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n);
 // The entries of each alphabet's symbols by themselves: arrays rather than functions,

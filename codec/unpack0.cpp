@@ -151,10 +151,12 @@ static int read_length_code(UnpackState *s, int32_t hclen)
 }
 
 // Where the code lengths have got to: how many are stored, and the last one (-1 for
-// none yet).
+// none yet). Each length is also counted, in the literal/length code's counts, while
+// the reading waits for its next bits.
 struct LengthsRead {
     int32_t stored;
     int32_t previous;
+    int16_t *count;
 };
 
 // Stores the run of a repeat symbol (16 to 18) whose repeat bits are read. The run's
@@ -172,6 +174,7 @@ static inline int put_run(UnpackState *s, LengthsRead *r, int32_t symbol, int32_
     if (r->stored + run > total)
         return CODEC_ERR_LENGTHS_OVERRUN;
     memset(s->lengths + r->stored, value, (size_t)run);
+    r->count[value] = (int16_t)(r->count[value] + run);
     r->stored += run;
     r->previous = value;
     return 0;
@@ -203,6 +206,7 @@ static int code_lengths_in_chunk(UnpackState *s, LengthsRead *r, int32_t total)
         int32_t symbol = entry_value(e);
         if (symbol <= 15) {
             s->lengths[r->stored++] = (uint8_t)symbol;
+            r->count[symbol]++;
             r->previous = symbol;
             continue;
         }
@@ -222,7 +226,9 @@ static int code_lengths_in_chunk(UnpackState *s, LengthsRead *r, int32_t total)
 // only when needed.
 static int read_code_lengths(UnpackState *s, int32_t total)
 {
-    LengthsRead r = {0, -1};
+    LengthsRead r = {0, -1, s->literal_code.count};
+    for (int32_t len = 0; len <= MAX_CODE_BITS; len++)
+        r.count[len] = 0;
     for (;;) {
         int result = code_lengths_in_chunk(s, &r, total);
         if (result < 0 || r.stored >= total)
@@ -235,6 +241,7 @@ static int read_code_lengths(UnpackState *s, int32_t total)
         assert(symbol >= 0 && symbol <= 18);
         if (symbol <= 15) {
             s->lengths[r.stored++] = (uint8_t)symbol;
+            r.count[symbol]++;
             r.previous = symbol;
             continue;
         }
@@ -266,7 +273,12 @@ static int dynamic_block(UnpackState *s)
     // Lengths of literal/length symbols 286 and 287 and of distance symbols 30 and 31
     // were read to keep the bit stream in step; they take no part in the tables.
     s->fixed_codes_ready = false;
-    result = build_code(&s->literal_code, s->lengths, hlit < MAX_NODES_A ? hlit : MAX_NODES_A);
+    // The literal/length code's counts are those of all the lengths read but the ones
+    // past its symbols.
+    const int32_t literals = hlit < MAX_NODES_A ? hlit : MAX_NODES_A;
+    for (int32_t i = literals; i < hlit + hdist; i++)
+        s->literal_code.count[s->lengths[i]]--;
+    result = build_counted_code(&s->literal_code, s->lengths, literals);
     if (result == 0)
         result = build_code(&s->distance_code, s->lengths + hlit,
                             hdist < MAX_NODES_B ? hdist : MAX_NODES_B);

@@ -61,6 +61,11 @@ int build_code(DecodeCode *code, const uint8_t *lengths, int32_t n)
         code->count[len] = 0;
     for (int32_t i = 0; i < n; i++)
         code->count[lengths[i]]++;
+    return build_counted_code(code, lengths, n);
+}
+
+int build_counted_code(DecodeCode *code, const uint8_t *lengths, int32_t n)
+{
     code->count[0] = 0;
     code->complete = fills_code_space(code->count);
     if (code->complete) {
@@ -208,17 +213,26 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
-// The code after the one of len bits whose bits in stream order are index: the 1 added
-// at the code's last bit, which is index bit len - 1, carries towards index bit 0, so
-// it lands on the highest 0 among the low len bits and clears the bits above it. The
-// last code of a complete code (all ones) has no next one (0).
-static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
+// The bits of a code of len bits (1 to 15) in stream order, its table index: each
+// byte's bits reversed by a lookup. Each code's index comes on its own, from its code,
+// and not from the index before it, so that the codes of a table go in side by side.
+struct ByteReversal {
+    uint8_t of[256];
+};
+
+static constexpr ByteReversal make_byte_reversal()
 {
-    uint32_t zeros = ~index & ((1u << len) - 1);
-    if (zeros == 0)
-        return 0;
-    uint32_t bit = 1u << (31 - __builtin_clz(zeros));
-    return (index & (bit - 1)) | bit;
+    ByteReversal t = {};
+    for (uint32_t i = 0; i < 256; i++)
+        t.of[i] = (uint8_t)reversed_bits(i, 8);
+    return t;
+}
+
+static constexpr ByteReversal BYTE_REVERSAL = make_byte_reversal();
+
+static inline uint32_t stream_order(uint32_t code, int32_t len)
+{
+    return ((uint32_t)BYTE_REVERSAL.of[code & 0xff] << 8 | BYTE_REVERSAL.of[code >> 8]) >> (16 - len);
 }
 
 // The table of a complete code, the same as the one its tree would give; the tree's
@@ -263,10 +277,10 @@ void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n)
     int32_t shortest = 1;
     while (shortest < bits && code->count[shortest] == 0)
         shortest++;
-    // The next code's bits in stream order: its table index. The first code of len + 1
-    // bits is the code after the last one of len bits with a 0 after it, which in stream
-    // order is the same index: only its bit count grows.
-    uint32_t index = 0;
+    // The next code, most significant bit first: the codes of one length count up, and
+    // the first one of len + 1 bits is the one after the last of len bits with a 0 after
+    // it.
+    uint32_t next_code = 0;
     int32_t k = 0;
     for (int32_t len = shortest; len <= bits; len++) {
         if (len > shortest)
@@ -278,22 +292,22 @@ void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n)
         }
         for (int32_t end = k + code->count[len]; k < end; k++) {
             uint32_t entry = with_code_bits(code->entries[code->sorted[k]], len);
+            uint32_t index = stream_order(next_code++, len);
             table[index] = entry;
             int32_t reach = len + entry_extra(entry);
             if ((entry & ENTRY_LENGTH_EXTRA) && reach <= bits) {
                 spread[spreads] = {(int32_t)index, len, waiting[reach], entry};
                 waiting[reach] = spreads++;
             }
-            index = next_in_stream_order(index, len);
         }
+        next_code <<= 1;
     }
     // The codes past the first level, each group of one prefix in a second-level table.
     int32_t long_index[MAX_NODES_A];
     for (int32_t len = bits + 1, j = k; len <= MAX_CODE_BITS; len++) {
-        for (int32_t end = j + code->count[len]; j < end; j++) {
-            long_index[j] = (int32_t)index;
-            index = next_in_stream_order(index, len);
-        }
+        for (int32_t end = j + code->count[len]; j < end; j++)
+            long_index[j] = (int32_t)stream_order(next_code++, len);
+        next_code <<= 1;
     }
     int32_t next_free = 1 << bits;
     while (k < used) {
