@@ -202,7 +202,10 @@ static int code_lengths_in_chunk(UnpackState *s, LengthsRead *r, int32_t total)
             result = CODEC_ERR_BAD_CODE;
             break;
         }
-        drop_bits(&in, entry_code_bits(e));
+        // The entry stands for its code alone (the repeat bits are not its), so its low
+        // bits are the shift, which the machine takes from them without a mask.
+        in.bits >>= e & (BIT_WORD_BITS - 1);
+        in.bit_count -= entry_bits(e);
         int32_t symbol = entry_value(e);
         if (symbol <= 15) {
             s->lengths[r->stored++] = (uint8_t)symbol;
