@@ -257,9 +257,19 @@ void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n)
         offset[len + 1] = offset[len] + code->count[len];
     const int32_t used = offset[MAX_CODE_BITS + 1];
     // Symbols without a code go after the others, where nothing reads them: the sort
-    // then needs no test.
+    // then needs no test. Eight at a time are passed over where none has a code, as in
+    // the long runs of unused literals of text.
     offset[0] = used;
-    for (int32_t i = 0; i < n; i++)
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        memcpy(&eight, lengths + i, 8);
+        if (eight == 0)
+            continue;
+        for (int32_t j = i; j < i + 8; j++)
+            code->sorted[offset[lengths[j]]++] = (int16_t)j;
+    }
+    for (; i < n; i++)
         code->sorted[offset[lengths[i]]++] = (int16_t)i;
     // A length whose extra bits fit in the first level is spread into whole lengths
     // when the table is filled as far as its code and extra bits reach (len + extra):
