@@ -131,10 +131,12 @@ enum {
 // One alphabet's code and a table that decodes a symbol in one or two lookups where
 // the input holds enough bits. A code whose lengths fill the code space exactly
 // (complete) is tabled straight from its lengths: its tree would hold no surprises, and
-// is not built. Any other code is built as the tree it is, which alone decides what the stream means
-// (including the faults -6, -7 and -8), and the table is derived from the tree.
+// is not built. Any other code is built as the tree it is, which alone decides what the
+// stream means (including the faults -6, -7 and -8), and the table is derived from the
+// tree.
 struct DecodeCode {
-    DecodeNode *tree;   // 2n nodes; the lengths and codes are in the first n
+    DecodeNode *tree;   // 2n nodes, built for a code that is not complete; the lengths
+                        // and codes are in the first n
     int32_t symbols;    // n
     uint32_t *table;
     int32_t table_bits;

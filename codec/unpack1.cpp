@@ -119,9 +119,6 @@ const uint32_t *const LENGTH_CODE_ENTRIES = SYMBOL_ENTRIES.length_code;
 
 // ---- Table from tree ----
 
-// A table of 2^bits entries is indexed by the next bits of the stream, the first bit in
-// index bit 0. The slot that a walk of depth bits reaches, with the bits prefix, owns
-// every index whose low depth bits are prefix.
 // The entry of a length with the value v of its extra bits taken in: its code bits are
 // then all its bits. The length of symbol 284 with extra value 31 is refused.
 static inline uint32_t whole_length(uint32_t entry, int32_t v)
@@ -133,6 +130,9 @@ static inline uint32_t whole_length(uint32_t entry, int32_t v)
     return whole;
 }
 
+// A table of 2^bits entries is indexed by the next bits of the stream, the first bit in
+// index bit 0. The slot that a walk of depth bits reaches, with the bits prefix, owns
+// every index whose low depth bits are prefix.
 static void fill_slot(uint32_t *table, int32_t bits, int32_t prefix, int32_t depth, uint32_t entry)
 {
     int32_t extra = entry_extra(entry);
