@@ -61,7 +61,7 @@ inline int32_t fixed_literal_length(int32_t s)
 // The low len bits (0 to 16) of code in the opposite order: Huffman codes go into the
 // stream most significant bit first, everything else least significant first. Swaps of
 // halves, quarters, ... of a 16-bit word, then the len bits moved down.
-inline uint32_t reversed_bits(uint32_t code, int32_t len)
+constexpr uint32_t reversed_bits(uint32_t code, int32_t len)
 {
     uint32_t x = code & 0xffff;
     x = ((x & 0x5555) << 1) | ((x >> 1) & 0x5555);

@@ -130,11 +130,13 @@ enum {
 
 // One alphabet's code and a table that decodes a symbol in one or two lookups where
 // the input holds enough bits. A code whose lengths fill the code space exactly
-// (complete) is tabled straight from its lengths: its tree would hold no surprises. Any
-// other code is built as the tree it is, which alone decides what the stream means
-// (including the faults -6, -7 and -8), and the table is derived from the tree.
+// (complete) is tabled straight from its lengths: its tree would hold no surprises, and
+// is not built. Any other code is built as the tree it is, which alone decides what the
+// stream means (including the faults -6, -7 and -8), and the table is derived from the
+// tree.
 struct DecodeCode {
-    DecodeNode *tree;   // 2n nodes; the lengths and codes are in the first n
+    DecodeNode *tree;   // 2n nodes, built for a code that is not complete; the lengths
+                        // and codes are in the first n
     int32_t symbols;    // n
     uint32_t *table;
     int32_t table_bits;
@@ -189,7 +191,7 @@ struct UnpackState {
     DecodeCode literal_code, distance_code, length_code;
     bool fixed_codes_ready;  // the tables hold the fixed codes from the last fixed block
     uint8_t lengths[MAX_DECLARED_LENGTHS];
-    int16_t length_code_lengths[CODE_LENGTH_SYMBOLS];
+    uint8_t length_code_lengths[CODE_LENGTH_SYMBOLS];  // by symbol
     uint8_t stored_piece[STORED_PIECE];
     int32_t final_block;
 };
@@ -247,9 +249,14 @@ static inline int32_t get_bits(UnpackState *s, int32_t nb_bits)
 
 // Code tables (unpack1).
 int build_decode_tree(DecodeNode *tree, int32_t symbols);
-int build_code(DecodeCode *code);
+// The code of symbols 0 to n - 1 of the given lengths, the rest of the alphabet without
+// a code: 0, or the fault of a tree that cannot be built (-6, -7).
+int build_code(DecodeCode *code, const uint8_t *lengths, int32_t n);
+// build_code for a code whose count already holds the number of each length (any
+// number of length 0).
+int build_counted_code(DecodeCode *code, const uint8_t *lengths, int32_t n);
 void table_from_tree(DecodeCode *code);
-void table_from_lengths(DecodeCode *code);
+void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n);
 // The entries of each alphabet's symbols by themselves: arrays rather than functions,
 // so that building a table costs a load per symbol and no call.
 extern const uint32_t *const LITERAL_ENTRIES;      // MAX_NODES_A of them

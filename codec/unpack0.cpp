@@ -104,11 +104,6 @@ static void init_code(DecodeCode *code, DecodeNode *tree, int32_t symbols, uint3
     code->entries = entries;
 }
 
-static void clear_tree(DecodeNode *tree, int32_t symbols)
-{
-    memset(tree, 0, sizeof(DecodeNode) * 2 * (size_t)symbols);
-}
-
 static int fixed_block(UnpackState *s)
 {
     // The fixed tables stay valid until a dynamic block builds its own.
@@ -150,51 +145,117 @@ static int read_length_code(UnpackState *s, int32_t hclen)
         int32_t bits = get_bits(s, 3);
         if (bits < 0)
             return CODEC_ERR_READ;
-        s->length_code_lengths[i] = (int16_t)bits;
+        s->length_code_lengths[CODE_LENGTH_ORDER[i]] = (uint8_t)bits;
     }
-    clear_tree(s->length_code_tree, CODE_LENGTH_SYMBOLS);
-    for (int32_t i = 0; i < CODE_LENGTH_SYMBOLS; i++)
-        s->length_code_tree[CODE_LENGTH_ORDER[i]].len = s->length_code_lengths[i];
-    return build_code(&s->length_code);
+    return build_code(&s->length_code, s->length_code_lengths, CODE_LENGTH_SYMBOLS);
+}
+
+// Where the code lengths have got to: how many are stored, and the last one (-1 for
+// none yet). Each length is also counted, in the literal/length code's counts, while
+// the reading waits for its next bits.
+struct LengthsRead {
+    int32_t stored;
+    int32_t previous;
+    int16_t *count;
+};
+
+// Stores the run of a repeat symbol (16 to 18) whose repeat bits are read. The run's
+// faults are judged in this order: a missing previous length before a run past the end.
+static inline int put_run(UnpackState *s, LengthsRead *r, int32_t symbol, int32_t bits,
+                          int32_t total)
+{
+    int32_t run = REPEAT_BASE[symbol - 16] + bits;
+    int32_t value = 0;
+    if (symbol == 16) {
+        if (r->previous < 0)
+            return CODEC_ERR_NO_PREVIOUS;
+        value = r->previous;
+    }
+    if (r->stored + run > total)
+        return CODEC_ERR_LENGTHS_OVERRUN;
+    memset(s->lengths + r->stored, value, (size_t)run);
+    r->count[value] = (int16_t)(r->count[value] + run);
+    r->stored += run;
+    r->previous = value;
+    return 0;
+}
+
+// The code lengths while the chunk holds a word more: one word load serves several
+// symbols, each with its repeat bits at most 7 + 7 bits, and no read call can come. The
+// bit reader is in locals meanwhile, since stores of lengths (bytes) could otherwise be
+// taken to change it. Returns 0 when done or when the chunk runs short, or a fault.
+static int code_lengths_in_chunk(UnpackState *s, LengthsRead *r, int32_t total)
+{
+    enum { MOST_BITS = MAX_LENGTH_CODE_BITS + 7 };
+    BitReader in = s->in;
+    const uint32_t *table = s->length_code.table;
+    int result = 0;
+    while (r->stored < total) {
+        if (in.bit_count < MOST_BITS) {
+            if (in.fill - in.position < (int32_t)sizeof(bit_word))
+                break;
+            load_bits(&in);
+        }
+        // The table has one level, and its entries' bits are all there.
+        uint32_t e = table[in.bits & ((1u << LENGTH_CODE_TABLE_BITS) - 1)];
+        if ((e & ENTRY_KIND) == ENTRY_EMPTY) {
+            result = CODEC_ERR_BAD_CODE;
+            break;
+        }
+        // The entry stands for its code alone (the repeat bits are not its), so its low
+        // bits are the shift, which the machine takes from them without a mask.
+        in.bits >>= e & (BIT_WORD_BITS - 1);
+        in.bit_count -= entry_bits(e);
+        int32_t symbol = entry_value(e);
+        if (symbol <= 15) {
+            s->lengths[r->stored++] = (uint8_t)symbol;
+            r->count[symbol]++;
+            r->previous = symbol;
+            continue;
+        }
+        int32_t n = REPEAT_EXTRA[symbol - 16];
+        int32_t bits = (int32_t)(in.bits & ((1u << n) - 1));
+        drop_bits(&in, n);
+        result = put_run(s, r, symbol, bits, total);
+        if (result < 0)
+            break;
+    }
+    s->in = in;
+    return result;
 }
 
 // Reads the total code lengths of the literal/length and distance codes, with the runs
-// of symbols 16, 17 and 18.
+// of symbols 16, 17 and 18; near the end of a chunk one symbol at a time, each bit read
+// only when needed.
 static int read_code_lengths(UnpackState *s, int32_t total)
 {
-    int32_t previous = -1;
-    int32_t stored = 0;
-    while (stored < total) {
+    LengthsRead r = {0, -1, s->literal_code.count};
+    for (int32_t len = 0; len <= MAX_CODE_BITS; len++)
+        r.count[len] = 0;
+    for (;;) {
+        int result = code_lengths_in_chunk(s, &r, total);
+        if (result < 0 || r.stored >= total)
+            return result;
         uint32_t e;
-        int result = decode_symbol(&s->in, &s->length_code, &e);
+        result = decode_symbol(&s->in, &s->length_code, &e);
         if (result < 0)
             return result;
         int32_t symbol = entry_value(e);
         assert(symbol >= 0 && symbol <= 18);
         if (symbol <= 15) {
-            s->lengths[stored++] = (uint8_t)symbol;
-            previous = symbol;
+            s->lengths[r.stored++] = (uint8_t)symbol;
+            r.count[symbol]++;
+            r.previous = symbol;
             continue;
         }
-        // The repeat bits are read first; only then are the run's faults judged, a
-        // missing previous length before a run past the end.
+        // The repeat bits are read before the run's faults are judged.
         int32_t bits = get_bits(s, REPEAT_EXTRA[symbol - 16]);
         if (bits < 0)
             return CODEC_ERR_READ;
-        int32_t run = REPEAT_BASE[symbol - 16] + bits;
-        int32_t value = 0;
-        if (symbol == 16) {
-            if (previous < 0)
-                return CODEC_ERR_NO_PREVIOUS;
-            value = previous;
-        }
-        if (stored + run > total)
-            return CODEC_ERR_LENGTHS_OVERRUN;
-        memset(s->lengths + stored, value, (size_t)run);
-        stored += run;
-        previous = value;
+        result = put_run(s, &r, symbol, bits, total);
+        if (result < 0)
+            return result;
     }
-    return 0;
 }
 
 static int dynamic_block(UnpackState *s)
@@ -215,15 +276,15 @@ static int dynamic_block(UnpackState *s)
     // Lengths of literal/length symbols 286 and 287 and of distance symbols 30 and 31
     // were read to keep the bit stream in step; they take no part in the tables.
     s->fixed_codes_ready = false;
-    clear_tree(s->literal_tree, MAX_NODES_A);
-    clear_tree(s->distance_tree, MAX_NODES_B);
-    for (int32_t i = 0; i < hlit && i < MAX_NODES_A; i++)
-        s->literal_tree[i].len = s->lengths[i];
-    for (int32_t i = 0; i < hdist && i < MAX_NODES_B; i++)
-        s->distance_tree[i].len = s->lengths[hlit + i];
-    result = build_code(&s->literal_code);
+    // The literal/length code's counts are those of all the lengths read but the ones
+    // past its symbols.
+    const int32_t literals = hlit < MAX_NODES_A ? hlit : MAX_NODES_A;
+    for (int32_t i = literals; i < hlit + hdist; i++)
+        s->literal_code.count[s->lengths[i]]--;
+    result = build_counted_code(&s->literal_code, s->lengths, literals);
     if (result == 0)
-        result = build_code(&s->distance_code);
+        result = build_code(&s->distance_code, s->lengths + hlit,
+                            hdist < MAX_NODES_B ? hdist : MAX_NODES_B);
     if (result < 0)
         return result;
     return compressed_data(s);

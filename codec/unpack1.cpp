@@ -55,18 +55,27 @@ static bool fills_code_space(const int16_t *count)
     return space == 1 << MAX_CODE_BITS;
 }
 
-int build_code(DecodeCode *code)
+int build_code(DecodeCode *code, const uint8_t *lengths, int32_t n)
 {
     for (int32_t len = 0; len <= MAX_CODE_BITS; len++)
         code->count[len] = 0;
-    for (int32_t i = 0; i < code->symbols; i++)
-        code->count[code->tree[i].len]++;
+    for (int32_t i = 0; i < n; i++)
+        code->count[lengths[i]]++;
+    return build_counted_code(code, lengths, n);
+}
+
+int build_counted_code(DecodeCode *code, const uint8_t *lengths, int32_t n)
+{
     code->count[0] = 0;
     code->complete = fills_code_space(code->count);
     if (code->complete) {
-        table_from_lengths(code);
+        table_from_lengths(code, lengths, n);
         return 0;
     }
+    // Any other code is the tree it gives: the lengths go into its leaves.
+    memset(code->tree, 0, sizeof(DecodeNode) * 2 * (size_t)code->symbols);
+    for (int32_t i = 0; i < n; i++)
+        code->tree[i].len = lengths[i];
     assign_canonical_codes(code->tree, code->symbols);
     int result = build_decode_tree(code->tree, code->symbols);
     if (result < 0)
@@ -110,6 +119,17 @@ const uint32_t *const LENGTH_CODE_ENTRIES = SYMBOL_ENTRIES.length_code;
 
 // ---- Table from tree ----
 
+// The entry of a length with the value v of its extra bits taken in: its code bits are
+// then all its bits. The length of symbol 284 with extra value 31 is refused.
+static inline uint32_t whole_length(uint32_t entry, int32_t v)
+{
+    uint32_t whole = (entry & ~(uint32_t)(ENTRY_LENGTH_EXTRA | 15 << 8)) + ((uint32_t)v << 16) +
+                     ((uint32_t)entry_bits(entry) << 8);
+    if (refused_length(entry_value(whole)))
+        whole = (whole & ~(uint32_t)ENTRY_KIND) | ENTRY_BAD_LENGTH;
+    return whole;
+}
+
 // A table of 2^bits entries is indexed by the next bits of the stream, the first bit in
 // index bit 0. The slot that a walk of depth bits reaches, with the bits prefix, owns
 // every index whose low depth bits are prefix.
@@ -120,12 +140,8 @@ static void fill_slot(uint32_t *table, int32_t bits, int32_t prefix, int32_t dep
         // The index bits above the code hold the length's extra bits too: each of their
         // values has slots of its own with the whole length, and the fast loops need not
         // take the extra bits apart. The bits that the entry stands for stay the same.
-        uint32_t base = entry & ~(uint32_t)(ENTRY_LENGTH_EXTRA | 15 << 8);
-        uint32_t all_bits = (uint32_t)entry_bits(entry) << 8;
         for (int32_t v = 0; v < 1 << extra; v++) {
-            uint32_t whole = base + ((uint32_t)v << 16) + all_bits;
-            if (refused_length(entry_value(whole)))
-                whole = (whole & ~(uint32_t)ENTRY_KIND) | ENTRY_BAD_LENGTH;
+            uint32_t whole = whole_length(entry, v);
             for (int32_t i = prefix | v << depth; i < (1 << bits); i += 1 << (depth + extra))
                 table[i] = whole;
         }
@@ -197,15 +213,26 @@ void table_from_tree(DecodeCode *code)
 
 // ---- Table from lengths ----
 
-// The code after the one of len bits whose bits in stream order are index: the 1 added
-// at the code's last bit, which is index bit len - 1, carries towards index bit 0. The
-// last code of a complete code has no next one (0).
-static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
+// The bits of a code of len bits (1 to 15) in stream order, its table index: each
+// byte's bits reversed by a lookup. Each code's index comes on its own, from its code,
+// and not from the index before it, so that the codes of a table go in side by side.
+struct ByteReversal {
+    uint8_t of[256];
+};
+
+static constexpr ByteReversal make_byte_reversal()
 {
-    uint32_t bit = 1u << (len - 1);
-    while (index & bit)
-        bit >>= 1;
-    return bit ? (index & (bit - 1)) | bit : 0;
+    ByteReversal t = {};
+    for (uint32_t i = 0; i < 256; i++)
+        t.of[i] = (uint8_t)reversed_bits(i, 8);
+    return t;
+}
+
+static constexpr ByteReversal BYTE_REVERSAL = make_byte_reversal();
+
+static inline uint32_t stream_order(uint32_t code, int32_t len)
+{
+    return ((uint32_t)BYTE_REVERSAL.of[code & 0xff] << 8 | BYTE_REVERSAL.of[code >> 8]) >> (16 - len);
 }
 
 // The table of a complete code, the same as the one its tree would give; the tree's
@@ -215,10 +242,12 @@ static inline uint32_t next_in_stream_order(uint32_t index, int32_t len)
 // of those slots doubles them into the next 2^len, where every slot whose low len bits
 // are a code's holds that code's entry as it must, and the codes of len + 1 bits then
 // take the slots that none of the shorter codes owns. So most slots come from a block
-// copy rather than a store of their own. The codes longer than the first level that
-// share its index bits come one after another, and the last of them is the longest: it
-// sets the index bits of their second-level table.
-void table_from_lengths(DecodeCode *code)
+// copy rather than a store of their own. Below the shortest code there is nothing to
+// double: the slots that no code of its length takes are prefixes of longer codes,
+// which overwrite them. The codes longer than the first level that share its index bits
+// come one after another, and the last of them is the longest: it sets the index bits
+// of their second-level table.
+void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n)
 {
     const int32_t bits = code->table_bits;
     const int32_t first_mask = (1 << bits) - 1;
@@ -226,43 +255,69 @@ void table_from_lengths(DecodeCode *code)
     int32_t offset[MAX_CODE_BITS + 2] = {0};
     for (int32_t len = 1; len <= MAX_CODE_BITS; len++)
         offset[len + 1] = offset[len] + code->count[len];
-    for (int32_t i = 0; i < code->symbols; i++) {
-        if (code->tree[i].len != 0)
-            code->sorted[offset[code->tree[i].len]++] = (int16_t)i;
-    }
     const int32_t used = offset[MAX_CODE_BITS + 1];
-    // Lengths whose extra bits fit in the first level, spread into whole lengths once
-    // the level is complete (fill_slot overwrites every slot they own).
+    // Symbols without a code go after the others, where nothing reads them: the sort
+    // then needs no test. Eight at a time are passed over where none has a code, as in
+    // the long runs of unused literals of text.
+    offset[0] = used;
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t eight;
+        memcpy(&eight, lengths + i, 8);
+        if (eight == 0)
+            continue;
+        for (int32_t j = i; j < i + 8; j++)
+            code->sorted[offset[lengths[j]]++] = (int16_t)j;
+    }
+    for (; i < n; i++)
+        code->sorted[offset[lengths[i]]++] = (int16_t)i;
+    // A length whose extra bits fit in the first level is spread into whole lengths
+    // when the table is filled as far as its code and extra bits reach (len + extra):
+    // there the 2^extra slots with its code in their low bits are one for each value,
+    // and the copies after that give every slot it owns its whole length. Each length
+    // waits in a list of the table size that it waits for.
     struct Spread {
-        int32_t index, len;
+        int32_t index, len, next;
         uint32_t entry;
     } spread[MAX_NODES_A - END_OF_BLOCK];
+    int32_t waiting[MAX_CODE_BITS + 1];
+    for (int32_t len = 0; len <= bits; len++)
+        waiting[len] = -1;
     int32_t spreads = 0;
-    // The next code's bits in stream order: its table index. The first code of len + 1
-    // bits is the code after the last one of len bits with a 0 after it, which in stream
-    // order is the same index: only its bit count grows.
-    uint32_t index = 0;
+    int32_t shortest = 1;
+    while (shortest < bits && code->count[shortest] == 0)
+        shortest++;
+    // The next code, most significant bit first: the codes of one length count up, and
+    // the first one of len + 1 bits is the one after the last of len bits with a 0 after
+    // it.
+    uint32_t next_code = 0;
     int32_t k = 0;
-    for (int32_t len = 1; len <= bits; len++) {
-        if (len > 1)
+    for (int32_t len = shortest; len <= bits; len++) {
+        if (len > shortest)
             memcpy(table + (1 << (len - 1)), table, sizeof(uint32_t) << (len - 1));
+        for (int32_t w = waiting[len]; w >= 0; w = spread[w].next) {
+            int32_t extra = entry_extra(spread[w].entry);
+            for (int32_t v = 0; v < 1 << extra; v++)
+                table[spread[w].index | v << spread[w].len] = whole_length(spread[w].entry, v);
+        }
         for (int32_t end = k + code->count[len]; k < end; k++) {
             uint32_t entry = with_code_bits(code->entries[code->sorted[k]], len);
+            uint32_t index = stream_order(next_code++, len);
             table[index] = entry;
-            if ((entry & ENTRY_LENGTH_EXTRA) && len + entry_extra(entry) <= bits)
-                spread[spreads++] = {(int32_t)index, len, entry};
-            index = next_in_stream_order(index, len);
+            int32_t reach = len + entry_extra(entry);
+            if ((entry & ENTRY_LENGTH_EXTRA) && reach <= bits) {
+                spread[spreads] = {(int32_t)index, len, waiting[reach], entry};
+                waiting[reach] = spreads++;
+            }
         }
+        next_code <<= 1;
     }
-    for (int32_t i = 0; i < spreads; i++)
-        fill_slot(table, bits, spread[i].index, spread[i].len, spread[i].entry);
     // The codes past the first level, each group of one prefix in a second-level table.
     int32_t long_index[MAX_NODES_A];
     for (int32_t len = bits + 1, j = k; len <= MAX_CODE_BITS; len++) {
-        for (int32_t end = j + code->count[len]; j < end; j++) {
-            long_index[j] = (int32_t)index;
-            index = next_in_stream_order(index, len);
-        }
+        for (int32_t end = j + code->count[len]; j < end; j++)
+            long_index[j] = (int32_t)stream_order(next_code++, len);
+        next_code <<= 1;
     }
     int32_t next_free = 1 << bits;
     while (k < used) {
@@ -270,7 +325,7 @@ void table_from_lengths(DecodeCode *code)
         int32_t end = k + 1;
         while (end < used && (long_index[end] & first_mask) == prefix)
             end++;
-        int32_t sub_bits = code->tree[code->sorted[end - 1]].len - bits;
+        int32_t sub_bits = lengths[code->sorted[end - 1]] - bits;
         uint32_t *sub = table + next_free;
         table[prefix] = ENTRY_SUB | (uint32_t)next_free << 16 | (uint32_t)sub_bits << 8 |
                         (uint32_t)bits;
@@ -278,7 +333,7 @@ void table_from_lengths(DecodeCode *code)
         assert(next_free <= code->table_size);
         for (; k < end; k++) {
             int32_t s = code->sorted[k];
-            int32_t l = code->tree[s].len;
+            int32_t l = lengths[s];
             fill_slot(sub, sub_bits, long_index[k] >> bits, l - bits, with_code_bits(code->entries[s], l));
         }
     }

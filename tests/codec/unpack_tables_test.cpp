@@ -54,12 +54,14 @@ TEST(DecodeTables, CompleteCodesTabledFromLengthsAsFromTheirTrees)
     int second_levels = 0;
     for (const Alphabet &a : alphabets) {
         for (int k = 0; k < 300; k++) {
-            // Huffman codes of random frequencies: complete, and with steep frequencies
-            // long enough to need second-level tables.
+            // Huffman codes of random frequencies: complete, with steep frequencies
+            // long enough to need second-level tables, and with long runs of unused
+            // symbols as in text.
             std::vector<CodeNode> nodes(2 * (size_t)a.symbols);
-            for (CodeNode &n : nodes) {
+            for (size_t i = 0; i < nodes.size(); i++) {
                 x = x * 1103515245u + 12345u;
-                n.freq = k % 2 ? (int32_t)(1u << ((x >> 16) % 24)) : (int32_t)((x >> 16) % 50);
+                int32_t freq = k % 2 ? (int32_t)(1u << ((x >> 16) % 24)) : (int32_t)((x >> 16) % 50);
+                nodes[i].freq = k % 3 == 2 && (i / 9) % 3 != 0 ? 0 : freq;
             }
             for (size_t i = (size_t)a.symbols; i < nodes.size(); i++)
                 nodes[i].freq = 0;
@@ -71,7 +73,8 @@ TEST(DecodeTables, CompleteCodesTabledFromLengthsAsFromTheirTrees)
             TestCode direct, derived;
             init(&direct, a, lengths);
             init(&derived, a, lengths);
-            ASSERT_EQ(build_code(&direct.code), 0);
+            std::vector<uint8_t> bytes(lengths.begin(), lengths.end());
+            ASSERT_EQ(build_code(&direct.code, bytes.data(), a.symbols), 0);
             ASSERT_TRUE(direct.code.complete) << "alphabet of " << a.symbols << ", case " << k;
             assign_canonical_codes(derived.tree.data(), a.symbols);
             ASSERT_EQ(build_decode_tree(derived.tree.data(), a.symbols), 0);
