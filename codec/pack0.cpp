@@ -16,6 +16,7 @@ enum {
     MAX_CANDIDATES = 20,
     MAX_RECORDS = 32768,
     NO_POSITION = -1,
+    MOVES_PER_CLAMP = 8,     // how often the heads below 0 are brought back to NO_POSITION
     FAR = 0x7f7f,            // a back distance beyond any reach; twice it fits 16 bits
     // Bytes behind the buffer: two that are always 0, which the hashes of the last two
     // positions of a full buffer read, and room for whole-word reads of the matcher.
@@ -29,8 +30,14 @@ enum {
 // of p's hash from the most recent back; it stops at the first one more than REACH
 // back. A position within reach still has its own link entry: a newer position 32,768
 // further on would be needed to take that slot. When the buffer moves down by 32,768,
-// the heads move with it (those that fall below 0 are out of reach anyway); the back
-// distances stay as they are.
+// the heads move with it; the back distances stay as they are.
+//
+// A head below 0 is out of reach from every coding position (they are all at REACH or
+// above), whatever its value: the walk does not take it, and the step to it from the
+// position entered next is above REACH (clamped to FAR), so no walk goes through that
+// step or the two-step link that adds to it. So the heads that fall below 0 need not be
+// brought back to NO_POSITION at each move; that is done every few moves only, so that
+// they never wrap, and a move is a plain subtraction.
 //
 // link[].two is how far back the position two steps down the chain lies: a walk then
 // reads one entry for every two candidates, so the loads that each depend on the one
@@ -182,12 +189,16 @@ int code_block(PackState *s, bool *final)
 // Moves every chain position down with the buffer.
 void move_positions(int32_t *positions, int32_t count)
 {
-    // Every position that falls below 0 is out of reach, and NO_POSITION is -1: the
-    // larger of the two, which the compiler does many at a time.
-    for (int32_t i = 0; i < count; i++) {
-        int32_t moved = positions[i] - HISTORY;
-        positions[i] = moved > NO_POSITION ? moved : NO_POSITION;
-    }
+    for (int32_t i = 0; i < count; i++)
+        positions[i] -= HISTORY;
+}
+
+// Brings every chain position below 0 back to NO_POSITION: the larger of the two, which
+// the compiler does many at a time.
+void clamp_positions(int32_t *positions, int32_t count)
+{
+    for (int32_t i = 0; i < count; i++)
+        positions[i] = positions[i] > NO_POSITION ? positions[i] : NO_POSITION;
 }
 
 }  // namespace
@@ -222,6 +233,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
     s.end_of_input = false;
     s.read = read;
     s.user = user;
+    int32_t moves = 0;  // since the heads were last clamped
     for (;;) {
         int result = fill_input(s.read, s.user, s.buffer, &s.fill, &s.end_of_input);
         bool final = false;
@@ -234,7 +246,16 @@ int pack_stream(void *user, read_callback read, write_callback write)
         // Keep the last 32 KiB as history. The bytes from the fill mark up stay as they
         // were, as the hashes of the last positions may read them.
         memcpy(s.buffer, s.buffer + HISTORY, BUFFER_SIZE - HISTORY);
+        // Between two clamps a head falls at most MOVES_PER_CLAMP moves below
+        // NO_POSITION, and a step from a coding position to it still fits.
+        static_assert((int64_t)MOVES_PER_CLAMP * HISTORY + BUFFER_SIZE < INT32_MAX,
+                      "the heads below 0 do not wrap");
+        static_assert(SCAN_LIMIT - HISTORY >= REACH, "every coding position is at REACH or above");
         move_positions(s.head, HASH_SIZE);
+        if (++moves == MOVES_PER_CLAMP) {
+            clamp_positions(s.head, HASH_SIZE);
+            moves = 0;
+        }
         s.position -= HISTORY;
         s.fill -= HISTORY;
     }

@@ -576,6 +576,30 @@ TEST(Differential, CompressorChainsAtTheReach)
                              "candidate " + std::to_string(k) + " at " + std::to_string(distance));
         }
     }
+    // Groups of three copies of the marker, 40 bytes apart, each group 1 to 9 moves of
+    // the buffer (32,768 bytes) after the one before, give or take a little: the first
+    // copy of a group is entered behind a head that fell below the buffer one or more
+    // moves ago (over the points where those heads are brought back to one value), and
+    // the walks of the next two go through its step.
+    {
+        std::vector<int32_t> groups;
+        int32_t at = base;
+        for (int32_t moves = 1; moves <= 9; moves++) {
+            for (int32_t change : {-300, 0, 300}) {
+                groups.push_back(at);
+                at += moves * 32768 + change;
+            }
+        }
+        Bytes data = unique_noise((size_t)at + 1000);
+        uint8_t own = 0x10;
+        for (int32_t group : groups) {
+            for (int32_t j = 0; j < 3; j++) {
+                data[(size_t)(group + 40 * j - 1)] = own++;
+                std::copy(marker.begin(), marker.end(), data.begin() + group + 40 * j);
+            }
+        }
+        expect_same_pack(data, CallbackScript(), "groups moves apart");
+    }
     // Few byte values: chains far longer than the candidates looked at.
     for (uint32_t values : {2u, 3u, 5u}) {
         Bytes data = random_data(150000, values);
