@@ -73,22 +73,49 @@ inline void insert_hashed(PackState *s, int32_t p, int32_t h)
     s->head[h] = p;
 }
 
+// The match so far at p and the test that candidates must pass to beat it.
+//
+// A candidate can only beat the length to beat, best, if it agrees with p on every byte up
+// to best: the 4 bytes that end that length are tested at once (from at, which points
+// best - 3 bytes on from the buffer's start), which passes over more of the candidates
+// that lose than a test of the last byte alone, and no candidate that would win.
+//
+// best starts at 2, not 0: only a match of 3 bytes or more is made, and every one of
+// those beats any length below 3, so the first candidate met of the greatest length of
+// 3 or more wins, as it would from 0. (A shorter limit, within 2 bytes of the input's
+// end, then lets no candidate win, and p is a literal as it would be from 0.) While
+// best is 2, the test is of p's first 3 bytes; the mask keeps them of the 4 loaded.
+struct Probe {
+    int32_t best;
+    int32_t source;
+    const uint8_t *at;
+    uint32_t word;  // the 4 bytes at p + best - 3 (p while best is 2)
+    uint32_t mask;
+};
+
+inline uint32_t first_three_bytes_mask()
+{
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return 0xffffff00u;
+#else
+    return 0x00ffffffu;
+#endif
+}
+
 // Weighs candidate q for the match at p: a longer match than the best so far takes its
 // place. Returns true when the match reaches the limit, so that none can beat it.
-inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit,
-                            int32_t *best, int32_t *source)
+inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit, Probe *m)
 {
-    // A candidate that differs anywhere up to the length to beat cannot beat it: the
-    // last 4 bytes of that length are tested at once, which passes over more of the
-    // candidates that lose than a test of the last byte alone, and no other.
-    int32_t n = *best;
-    if (n >= 3 ? load32(b + p + n - 3) != load32(b + q + n - 3) : b[p + n] != b[q + n])
+    if (((load32(m->at + q) ^ m->word) & m->mask) != 0)
         return false;
     int32_t len = common_length(b, p, q, limit);
-    if (len <= n)
+    if (len <= m->best)
         return false;
-    *best = len;
-    *source = q;
+    m->best = len;
+    m->source = q;
+    m->at = b + len - 3;
+    m->word = load32(b + p + len - 3);
+    m->mask = ~0u;
     return len == limit;
 }
 
@@ -108,18 +135,19 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
-    int32_t best = 0, source = 0;
+    Probe m = {MIN_MATCH - 1, 0, b, load32(b + p), first_three_bytes_mask()};
     const int32_t oldest = p - REACH;
     int32_t q = s->head[h];
     for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n += 2) {
         ChainLink l = s->link[q & (CHAIN_SIZE - 1)];
-        if (weigh_candidate(b, p, q, limit, &best, &source))
+        if (weigh_candidate(b, p, q, limit, &m))
             break;
         int32_t next = q - l.one;
-        if (next < oldest || weigh_candidate(b, p, next, limit, &best, &source))
+        if (next < oldest || weigh_candidate(b, p, next, limit, &m))
             break;
         q -= l.two;
     }
+    int32_t best = m.best, source = m.source;
     if (best >= MIN_MATCH) {
         record->value = (int16_t)(source - p);
         record->length = (uint8_t)(best - MIN_MATCH);
