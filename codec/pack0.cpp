@@ -149,13 +149,14 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
     }
     int32_t best = m.best, source = m.source;
     if (best >= MIN_MATCH) {
-        record->value = (int16_t)(source - p);
-        record->length = (uint8_t)(best - MIN_MATCH);
+        int32_t distance = p - source;
+        int32_t ds = distance_symbol(distance);
+        *record = match_record(best, distance, ds);
         stats->literal_freq[length_symbol(best)]++;
-        stats->distance_freq[distance_symbol(p - source)]++;
+        stats->distance_freq[ds]++;
         return best;
     }
-    record->value = b[p];
+    *record = literal_record(b[p]);
     stats->literal_freq[b[p]]++;
     return 1;
 }

@@ -1,6 +1,5 @@
 // pack_block: symbol statistics, the code-length header, the choice between a stored,
 // a fixed-code and a dynamic-code block by counting the bits of each, and emission.
-#include <assert.h>
 #include <string.h>
 
 #include "pack.h"
@@ -8,8 +7,6 @@
 namespace {
 
 enum { MAX_LENGTHS = PACK_SYMBOLS_A + PACK_SYMBOLS_B };
-
-int32_t match_distance(const LzRecord &r) { return -r.value; }
 
 // One item of the run-length coded list of code lengths.
 struct LengthItem {
@@ -35,6 +32,10 @@ struct BlockCodes {
     // The first part of each record with its bit count in the top byte: literal v at
     // v, and a match of length n at 256 + n - 3 (its length code and extra bits).
     uint32_t lead[256 + 256];
+    // The second part's code by distance symbol: the bit-reversed code in the low 16
+    // bits, its length in the next 8, and the bits of code and extra value together in
+    // the top 8. NO_DISTANCE (a literal's) and the slot after it have no bits.
+    uint32_t tail[32];
 };
 
 void add_item(BlockCodes *b, int32_t symbol, int32_t count)
@@ -174,7 +175,7 @@ uint16_t reversed_code(const CodeNode &node)
     return (uint16_t)reversed_bits((uint32_t)node.code, node.len);
 }
 
-enum { LEAD_BITS_SHIFT = 24 };
+enum { LEAD_BITS_SHIFT = 24, TAIL_LEN_SHIFT = 16, TAIL_BITS_SHIFT = 24 };
 
 void prepare_emission(BlockCodes *b)
 {
@@ -188,6 +189,13 @@ void prepare_emission(BlockCodes *b)
     }
     for (int32_t v = 0; v < 256; v++)
         b->lead[v] = b->literal_bits[v] | (uint32_t)b->literal_len[v] << LEAD_BITS_SHIFT;
+    static_assert(NO_DISTANCE < 32, "a record's distance symbol indexes the tails");
+    for (int32_t s = 0; s < 32; s++) {
+        uint32_t len = s < PACK_SYMBOLS_B ? b->distance_len[s] : 0;
+        uint32_t bits = s < PACK_SYMBOLS_B ? len + DISTANCE_EXTRA[s] : 0;
+        uint32_t code = s < PACK_SYMBOLS_B ? b->distance_bits[s] : 0;
+        b->tail[s] = code | len << TAIL_LEN_SHIFT | bits << TAIL_BITS_SHIFT;
+    }
     for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
         int32_t ls = length_symbol(length);
         int32_t li = ls - FIRST_LENGTH_SYMBOL;
@@ -300,49 +308,38 @@ inline int put_group(Emitter *e, uint32_t value, int32_t n)
 }
 
 // One record by the groups of put_data, with room made before each.
-int put_record(Emitter *e, const BlockCodes *b, const LzRecord &r)
+int put_record(Emitter *e, const BlockCodes *b, LzRecord r)
 {
-    uint32_t lead = b->lead[r.value >= 0 ? r.value : 256 + r.length];
+    uint32_t lead = b->lead[record_lead(r)];
     int result = put_group(e, lead & ((1u << LEAD_BITS_SHIFT) - 1), (int32_t)(lead >> LEAD_BITS_SHIFT));
-    if (r.value >= 0)
+    int32_t ds = record_distance_symbol(r);
+    if (result < 0 || ds == NO_DISTANCE)
         return result;
-    int32_t distance = match_distance(r);
-    assert(distance <= MAX_DISTANCE);
-    int32_t ds = distance_symbol(distance);
-    uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
-    if (result == 0 && PACK_WORD_BITS >= 64) {
-        result = put_group(e, b->distance_bits[ds] | extra << b->distance_len[ds],
-                           b->distance_len[ds] + DISTANCE_EXTRA[ds]);
-    } else if (result == 0) {
-        result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
-        if (result == 0 && DISTANCE_EXTRA[ds] > 0)
-            result = put_group(e, extra, DISTANCE_EXTRA[ds]);
-    }
+    uint32_t extra = record_extra(r);
+    if (PACK_WORD_BITS >= 64)
+        return put_group(e, b->distance_bits[ds] | extra << b->distance_len[ds],
+                         b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+    result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
+    if (result == 0 && DISTANCE_EXTRA[ds] > 0)
+        result = put_group(e, extra, DISTANCE_EXTRA[ds]);
     return result;
 }
 
 // One record as one group of at most 48 bits, with no branch on its kind, which is as
-// likely one as the other: a literal is its code and a distance part of no bits. The
-// whole bytes go into the buffer first, so that at most 7 bits wait. Only for a 64-bit
-// word, and while the buffer has room for the word store.
-inline void put_record_wide(Emitter *e, const BlockCodes *b, const LzRecord &r)
+// likely one as the other: a literal's second part is the tail of no bits, and its
+// extra value 0. The whole bytes go into the buffer first, so that at most 7 bits wait.
+// Only for a 64-bit word, and while the buffer has room for the word store.
+inline void put_record_wide(Emitter *e, const BlockCodes *b, LzRecord r)
 {
     store_word(e);
-    // All ones for a match, 0 for a literal: the choices are made by masks, as the
-    // compiler would otherwise branch on them.
-    int32_t match = r.value >> 15;
-    int32_t index = (r.value & ~match) | ((256 + r.length) & match);
-    uint32_t lead = b->lead[index];
-    int32_t distance = (-r.value & match) | (1 & ~match);
-    int32_t ds = distance_symbol(distance);
-    uint64_t tail = b->distance_bits[ds] |
-                    (uint64_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds];
-    int32_t tail_bits = (b->distance_len[ds] + DISTANCE_EXTRA[ds]) & match;
-    tail &= (uint64_t)(int64_t)match;
+    uint32_t lead = b->lead[record_lead(r)];
+    uint32_t tail = b->tail[record_distance_symbol(r)];
+    uint64_t second = (tail & 0xffff) |
+                      (uint64_t)record_extra(r) << ((tail >> TAIL_LEN_SHIFT) & 0xff);
     int32_t lead_bits = (int32_t)(lead >> LEAD_BITS_SHIFT);
-    uint64_t group = (lead & ((1u << LEAD_BITS_SHIFT) - 1)) | tail << lead_bits;
+    uint64_t group = (lead & ((1u << LEAD_BITS_SHIFT) - 1)) | second << lead_bits;
     e->bits |= (pack_word)group << e->bit_count;
-    e->bit_count += lead_bits + tail_bits;
+    e->bit_count += lead_bits + (int32_t)(tail >> TAIL_BITS_SHIFT);
 }
 
 // The records in order: a literal is its code; a match is its length code and extra
