@@ -58,19 +58,36 @@ struct PackState {
     void *user;
 };
 
-// Enters position p, whose hash is h, into the chains.
-inline void insert_hashed(PackState *s, int32_t p, int32_t h)
+// Enters position p, whose hash is h, into the chains (head and link are the state's).
+inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
 {
-    int32_t before = s->head[h];
+    int32_t before = head[h];
     int32_t one = p - before;
     one = one < FAR ? one : FAR;
     // The slot of a position out of reach (or of NO_POSITION) is read but not used: the
     // sum is out of reach all the same.
-    int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
-    ChainLink &l = s->link[p & (CHAIN_SIZE - 1)];
+    int32_t two = one + link[before & (CHAIN_SIZE - 1)].one;
+    ChainLink &l = link[p & (CHAIN_SIZE - 1)];
     l.one = (uint16_t)one;
     l.two = (uint16_t)two;
-    s->head[h] = p;
+    head[h] = p;
+}
+
+// Enters the positions from up to end, whose records are made already (those inside a
+// match): the hash of each from the two bytes that the one before read too and one new
+// byte.
+inline void insert_run(PackState *s, int32_t from, int32_t end)
+{
+    const uint8_t *b = s->buffer;
+    int32_t *head = s->head;
+    ChainLink *link = s->link;
+    uint32_t b1 = b[from], b2 = b[from + 1];
+    for (int32_t i = from; i < end; i++) {
+        uint32_t b0 = b1;
+        b1 = b2;
+        b2 = b[i + 2];
+        insert_hashed(head, link, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
+    }
 }
 
 // The match so far at p and the test that candidates must pass to beat it.
@@ -186,17 +203,8 @@ int code_block(PackState *s, bool *final)
         int32_t first = s->head[next];
         __builtin_prefetch(&s->link[first & (CHAIN_SIZE - 1)]);
         __builtin_prefetch(s->buffer + (first & (BUFFER_SIZE - 1)));
-        insert_hashed(s, p, h);
-        // The hashes of the positions inside a match, each from the two bytes that the
-        // one before read too and one new byte.
-        const uint8_t *b = s->buffer;
-        int32_t b1 = b[p + 1], b2 = b[p + 2];
-        for (int32_t i = p + 1; i < p + covered; i++) {
-            int32_t b0 = b1;
-            b1 = b2;
-            b2 = b[i + 2];
-            insert_hashed(s, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
-        }
+        insert_hashed(s->head, s->link, p, (uint32_t)h);
+        insert_run(s, p + 1, p + covered);
         p += covered;
         h = next;
     }
