@@ -121,15 +121,15 @@ inline uint32_t first_three_bytes_mask()
 
 // Weighs candidate q for the match at p: a longer match than the best so far takes its
 // place. Returns true when the match reaches the limit, so that none can beat it.
-inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit, Probe *m)
+inline bool weigh_candidate(const uint8_t *b, int32_t p, intptr_t q, int32_t limit, Probe *m)
 {
     if (((load32(m->at + q) ^ m->word) & m->mask) != 0)
         return false;
-    int32_t len = common_length(b, p, q, limit);
+    int32_t len = common_length(b, p, (int32_t)q, limit);
     if (len <= m->best)
         return false;
     m->best = len;
-    m->source = q;
+    m->source = (int32_t)q;
     m->at = b + len - 3;
     m->word = load32(b + p + len - 3);
     m->mask = ~0u;
@@ -153,13 +153,16 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     Probe m = {MIN_MATCH - 1, 0, b, load32(b + p), first_three_bytes_mask()};
-    const int32_t oldest = p - REACH;
-    int32_t q = s->head[h];
-    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n += 2) {
-        ChainLink l = s->link[q & (CHAIN_SIZE - 1)];
+    // Positions in the walk are of the machine's word size, so that they index the
+    // buffer and the links as they are.
+    const ChainLink *link = s->link;
+    const intptr_t oldest = p - REACH;
+    intptr_t q = s->head[h];
+    for (int32_t pairs = MAX_CANDIDATES / 2; q >= oldest && pairs > 0; pairs--) {
+        ChainLink l = link[q & (CHAIN_SIZE - 1)];
         if (weigh_candidate(b, p, q, limit, &m))
             break;
-        int32_t next = q - l.one;
+        intptr_t next = q - l.one;
         if (next < oldest || weigh_candidate(b, p, next, limit, &m))
             break;
         q -= l.two;
