@@ -14,6 +14,20 @@ struct LengthItem {
     int16_t count;   // run length for 16, 17 and 18
 };
 
+// The bits of a record's first part, ready to send, and how many.
+struct LeadPart {
+    uint32_t code;
+    int32_t bits;
+};
+
+// A record's second part: the distance code, ready to send, its length (where the extra
+// value goes), and the bits of code and extra value together.
+struct TailPart {
+    uint16_t code;
+    uint8_t extra_shift;
+    uint8_t bits;
+};
+
 struct BlockCodes {
     CodeNode literals[2 * PACK_SYMBOLS_A];
     CodeNode distances[2 * PACK_SYMBOLS_B];
@@ -29,13 +43,12 @@ struct BlockCodes {
     uint8_t literal_len[PACK_SYMBOLS_A];
     uint16_t distance_bits[PACK_SYMBOLS_B];
     uint8_t distance_len[PACK_SYMBOLS_B];
-    // The first part of each record with its bit count in the top byte: literal v at
-    // v, and a match of length n at 256 + n - 3 (its length code and extra bits).
-    uint32_t lead[256 + 256];
-    // The second part's code by distance symbol: the bit-reversed code in the low 16
-    // bits, its length in the next 8, and the bits of code and extra value together in
-    // the top 8. NO_DISTANCE (a literal's) and the slot after it have no bits.
-    uint32_t tail[32];
+    // The first part of each record: literal v at v, and a match of length n at
+    // 256 + n - 3 (its length code and extra bits).
+    LeadPart lead[256 + 256];
+    // The second part by distance symbol; NO_DISTANCE (a literal's) and the slot after
+    // it have no bits.
+    TailPart tail[32];
 };
 
 void add_item(BlockCodes *b, int32_t symbol, int32_t count)
@@ -175,7 +188,6 @@ uint16_t reversed_code(const CodeNode &node)
     return (uint16_t)reversed_bits((uint32_t)node.code, node.len);
 }
 
-enum { LEAD_BITS_SHIFT = 24, TAIL_LEN_SHIFT = 16, TAIL_BITS_SHIFT = 24 };
 
 void prepare_emission(BlockCodes *b)
 {
@@ -188,20 +200,19 @@ void prepare_emission(BlockCodes *b)
         b->distance_len[s] = (uint8_t)b->distances[s].len;
     }
     for (int32_t v = 0; v < 256; v++)
-        b->lead[v] = b->literal_bits[v] | (uint32_t)b->literal_len[v] << LEAD_BITS_SHIFT;
+        b->lead[v] = LeadPart{b->literal_bits[v], b->literal_len[v]};
     static_assert(NO_DISTANCE < 32, "a record's distance symbol indexes the tails");
     for (int32_t s = 0; s < 32; s++) {
-        uint32_t len = s < PACK_SYMBOLS_B ? b->distance_len[s] : 0;
-        uint32_t bits = s < PACK_SYMBOLS_B ? len + DISTANCE_EXTRA[s] : 0;
-        uint32_t code = s < PACK_SYMBOLS_B ? b->distance_bits[s] : 0;
-        b->tail[s] = code | len << TAIL_LEN_SHIFT | bits << TAIL_BITS_SHIFT;
+        b->tail[s] = TailPart{0, 0, 0};
+        if (s < PACK_SYMBOLS_B)
+            b->tail[s] = TailPart{b->distance_bits[s], b->distance_len[s],
+                                  (uint8_t)(b->distance_len[s] + DISTANCE_EXTRA[s])};
     }
     for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
         int32_t ls = length_symbol(length);
         int32_t li = ls - FIRST_LENGTH_SYMBOL;
         uint32_t code = b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls];
-        uint32_t bits = (uint32_t)(b->literal_len[ls] + LENGTH_EXTRA[li]);
-        b->lead[256 + length - MIN_MATCH] = code | bits << LEAD_BITS_SHIFT;
+        b->lead[256 + length - MIN_MATCH] = LeadPart{code, b->literal_len[ls] + LENGTH_EXTRA[li]};
     }
 }
 
@@ -310,8 +321,8 @@ inline int put_group(Emitter *e, uint32_t value, int32_t n)
 // One record by the groups of put_data, with room made before each.
 int put_record(Emitter *e, const BlockCodes *b, LzRecord r)
 {
-    uint32_t lead = b->lead[record_lead(r)];
-    int result = put_group(e, lead & ((1u << LEAD_BITS_SHIFT) - 1), (int32_t)(lead >> LEAD_BITS_SHIFT));
+    const LeadPart &lead = b->lead[record_lead(r)];
+    int result = put_group(e, lead.code, lead.bits);
     int32_t ds = record_distance_symbol(r);
     if (result < 0 || ds == NO_DISTANCE)
         return result;
@@ -332,14 +343,12 @@ int put_record(Emitter *e, const BlockCodes *b, LzRecord r)
 inline void put_record_wide(Emitter *e, const BlockCodes *b, LzRecord r)
 {
     store_word(e);
-    uint32_t lead = b->lead[record_lead(r)];
-    uint32_t tail = b->tail[record_distance_symbol(r)];
-    uint64_t second = (tail & 0xffff) |
-                      (uint64_t)record_extra(r) << ((tail >> TAIL_LEN_SHIFT) & 0xff);
-    int32_t lead_bits = (int32_t)(lead >> LEAD_BITS_SHIFT);
-    uint64_t group = (lead & ((1u << LEAD_BITS_SHIFT) - 1)) | second << lead_bits;
+    const LeadPart &lead = b->lead[record_lead(r)];
+    const TailPart &tail = b->tail[record_distance_symbol(r)];
+    uint64_t second = tail.code | (uint64_t)record_extra(r) << tail.extra_shift;
+    uint64_t group = lead.code | second << lead.bits;
     e->bits |= (pack_word)group << e->bit_count;
-    e->bit_count += lead_bits + (int32_t)(tail >> TAIL_BITS_SHIFT);
+    e->bit_count += lead.bits + tail.bits;
 }
 
 // The records in order: a literal is its code; a match is its length code and extra
