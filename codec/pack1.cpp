@@ -188,7 +188,6 @@ uint16_t reversed_code(const CodeNode &node)
     return (uint16_t)reversed_bits((uint32_t)node.code, node.len);
 }
 
-
 void prepare_emission(BlockCodes *b)
 {
     for (int32_t s = 0; s < PACK_SYMBOLS_A; s++) {
@@ -327,9 +326,10 @@ int put_record(Emitter *e, const BlockCodes *b, LzRecord r)
     if (result < 0 || ds == NO_DISTANCE)
         return result;
     uint32_t extra = record_extra(r);
-    if (PACK_WORD_BITS >= 64)
-        return put_group(e, b->distance_bits[ds] | extra << b->distance_len[ds],
-                         b->distance_len[ds] + DISTANCE_EXTRA[ds]);
+    if (PACK_WORD_BITS >= 64) {
+        const TailPart &tail = b->tail[ds];
+        return put_group(e, tail.code | extra << tail.extra_shift, tail.bits);
+    }
     result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
     if (result == 0 && DISTANCE_EXTRA[ds] > 0)
         result = put_group(e, extra, DISTANCE_EXTRA[ds]);
