@@ -142,8 +142,10 @@ static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t
         copy_bytes(d, s, 8);
         copy_bytes(d + 8, s + 8, 8);
         copy_bytes(d + 16, s + 16, 8);
-        for (d += 24, s += 24; d < end; d += 8, s += 8)
+        for (d += 24, s += 24; d < end; d += 16, s += 16) {
             copy_bytes(d, s, 8);
+            copy_bytes(d + 8, s + 8, 8);
+        }
     } else if (distance == 1) {
         uint64_t w = 0x0101010101010101ull * *s;
         memcpy(d, &w, 8);
@@ -442,12 +444,22 @@ int fast_symbols_flat(UnpackState *s)
             e = after;
             if (BIT_WORD_BITS >= 64) {
                 // 56 - 15 bits left: enough for the next code, and after a second
-                // literal for the one after it.
-                if (is_literal(e)) {
-                    drop_flat(&f, e);
-                    *dst++ = (uint8_t)(e >> 16);
-                    e = first_level(literals, f.bits);
-                }
+                // literal for the one after it. Whether the next entry is a literal
+                // too is about as likely as not, so it is taken without a branch: its
+                // byte is stored whatever it is (any other entry's lands where the
+                // output goes on, as at the top of the loop), and its bits and its byte
+                // count only when it is a literal (is_second all ones).
+                uint32_t is_second = (uint32_t)((int32_t)e >> 31);
+                bit_word dropped = f.bits >> (e & (BIT_WORD_BITS - 1));
+                uint32_t next = first_level(literals, dropped);
+                *dst = (uint8_t)(e >> 16);
+                dst += is_second & 1;
+                bit_word keep = (bit_word)(int64_t)(int32_t)is_second;
+                f.bits = (dropped & keep) | (f.bits & ~keep);
+                f.count -= e & is_second;
+                // A conditional move: as a branch, or as a mask with two more steps
+                // on the way to the next lookup, this measured slower.
+                e = is_second ? next : e;
                 load_flat(&f);  // the bits under e stay as they are
             } else {
                 // One literal per word load: a run of them in a loop of its own, which

@@ -392,6 +392,85 @@ TEST(Differential, DecoderMatchCopies)
     }
 }
 
+// Every kind of entry right after a literal, where the decoder into memory takes a
+// second literal from the same word load without a branch: a literal whose code is
+// short or goes past the first table level, lengths whose extra bits lie within the
+// first level and past it, the end of the block, and bits that lead to an empty slot of
+// either level, in a code with room to spare. The symbols come in random order over
+// blocks of a few hundred, with room for the fast loops behind them.
+TEST(Differential, EntriesAfterALiteral)
+{
+    std::vector<int> literal_lengths(286, 0), distance_lengths(4, 2);
+    for (int c : {'a', 'b', 'c', 'd'})
+        literal_lengths[(size_t)c] = 3;
+    for (int c : {(int)'e', (int)'f', (int)'g', 256})
+        literal_lengths[(size_t)c] = 4;
+    for (int symbol : {257, 258, 259, 260})  // lengths 3 to 6
+        literal_lengths[(size_t)symbol] = 5;
+    literal_lengths[265] = 6;  // 11 and 12, the extra bit within the first level
+    literal_lengths[273] = 6;  // 35 to 42
+    for (int c : {(int)'x', (int)'y', (int)'z', 280})  // 280: 115 to 130, past the first level
+        literal_lengths[(size_t)c] = 12;
+    literal_lengths['v'] = 13;
+    literal_lengths[284] = 13;
+    literal_lengths['w'] = 15;
+    const Code literals = make_code(literal_lengths), distances = make_code(distance_lengths);
+    const int shorts[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g'}, longs[] = {'x', 'y', 'z', 'v', 'w'};
+    const int matches[] = {257, 258, 259, 260, 265, 273, 280, 284};
+    // Past the last code, which has the longest length, the code space is empty: at the
+    // first level under the all-ones index, at the second right after that last code.
+    struct Empty {
+        uint32_t code;
+        int length;
+    } const empties[] = {{0x7ff, 11}, {literals.codes['w'] + 1, 15}};
+    Rng rng = {777};
+    const Bytes trailer = random_data(64, 9);
+    for (int fault = -1; fault < 40; fault++) {
+        BitSink s;
+        size_t written = 0;
+        bool faulted = false;
+        for (int block = 0; block < 6 && !faulted; block++) {
+            put_dynamic_header(&s, block == 5, literal_lengths, distance_lengths);
+            int previous = 0;  // 1 after a literal
+            for (int i = 0; i < 400 && !faulted; i++) {
+                uint32_t kind = rng.below(10);
+                if (fault >= 0 && previous == 1 && rng.below(300) == 0) {
+                    const Empty &e = empties[fault % 2];
+                    put_code(&s, e.code, e.length);
+                    faulted = true;
+                } else if (kind < 5 || written < 4) {
+                    put_symbol(&s, literals, kind < 4 ? shorts[rng.below(7)] : longs[rng.below(5)]);
+                    written++;
+                    previous = 1;
+                } else {
+                    int symbol = matches[rng.below(8)];
+                    put_symbol(&s, literals, symbol);
+                    int length = 0;
+                    for (int k = 0; k < LENGTH_SYMBOLS; k++) {
+                        if (FIRST_LENGTH_SYMBOL + k == symbol) {
+                            // 284's extra value 31 is refused: not this test's concern.
+                            uint32_t extra = rng.below((1u << LENGTH_EXTRA[k]) - (symbol == 284));
+                            put_bits(&s, extra, LENGTH_EXTRA[k]);
+                            length = LENGTH_BASE[k] + (int)extra;
+                        }
+                    }
+                    put_symbol(&s, distances, (int)rng.below(4));
+                    written += (size_t)length;
+                    previous = 0;
+                }
+            }
+            if (!faulted)
+                put_symbol(&s, literals, 256);
+        }
+        Bytes input = concat(s.bytes, trailer);
+        const std::string what = "fault " + std::to_string(fault);
+        int result = expect_same_unpack(input, CallbackScript(), what);
+        EXPECT_EQ(result, faulted ? CODEC_ERR_BAD_CODE : CODEC_OK) << what;
+        expect_same_unpack(input, pieces({5, 1000, 3}), what + " in pieces");
+        expect_same_memory_unpack_at_capacities(input, what + " in memory");
+    }
+}
+
 // Reads that fail, return too much or report the end early, and writes that take too
 // little, too much or nothing, at every call the streams make.
 TEST(Differential, DecoderCallbackFailures)
