@@ -41,11 +41,41 @@ struct BitWriter {
     void *user;
 };
 
-// One literal or match of a block, in coding order.
+// One literal or match of a block, in coding order, in the terms the block writer
+// takes it in, so that it needs no test of the kind and no symbol look-up: the index of
+// its first part in the writer's table (a literal's byte, or 256 + length - 3 for a
+// match) in bits 0 to 8, its distance symbol in bits 9 to 13, and the extra value of its
+// distance from bit 14 up. A literal has the distance symbol NO_DISTANCE, which the
+// writer gives no bits, and extra value 0.
 struct LzRecord {
-    int16_t value;   // 0 to 255: a literal; negative: a match at distance -value
-    uint8_t length;  // match length - 3
+    uint32_t packed;
 };
+
+enum {
+    RECORD_SYMBOL_SHIFT = 9,
+    RECORD_EXTRA_SHIFT = 14,
+    NO_DISTANCE = PACK_SYMBOLS_B,  // past the distance symbols
+};
+
+inline LzRecord literal_record(int32_t byte)
+{
+    return LzRecord{(uint32_t)byte | (uint32_t)NO_DISTANCE << RECORD_SYMBOL_SHIFT};
+}
+
+// A match of length at the given distance, whose distance symbol the caller has.
+inline LzRecord match_record(int32_t length, int32_t distance, int32_t distance_symbol)
+{
+    return LzRecord{(uint32_t)(256 + length - MIN_MATCH) |
+                    (uint32_t)distance_symbol << RECORD_SYMBOL_SHIFT |
+                    (uint32_t)(distance - DISTANCE_BASE[distance_symbol]) << RECORD_EXTRA_SHIFT};
+}
+
+inline int32_t record_lead(LzRecord r) { return (int32_t)(r.packed & 511); }
+inline int32_t record_distance_symbol(LzRecord r)
+{
+    return (int32_t)(r.packed >> RECORD_SYMBOL_SHIFT) & 31;
+}
+inline uint32_t record_extra(LzRecord r) { return r.packed >> RECORD_EXTRA_SHIFT; }
 
 // How often each literal/length and distance symbol occurs in a block, counted while
 // its records are made. The end-of-block symbol counts once.

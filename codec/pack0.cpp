@@ -65,37 +65,81 @@ struct PackState {
     void *user;
 };
 
-// Enters position p, whose hash is h, into the chains.
-inline void insert_hashed(PackState *s, int32_t p, int32_t h)
+// Enters position p, whose hash is h, into the chains (head and link are the state's).
+inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
 {
-    int32_t before = s->head[h];
+    int32_t before = head[h];
     int32_t one = p - before;
     one = one < FAR ? one : FAR;
     // The slot of a position out of reach (or of NO_POSITION) is read but not used: the
     // sum is out of reach all the same.
-    int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
-    ChainLink &l = s->link[p & (CHAIN_SIZE - 1)];
+    int32_t two = one + link[before & (CHAIN_SIZE - 1)].one;
+    ChainLink &l = link[p & (CHAIN_SIZE - 1)];
     l.one = (uint16_t)one;
     l.two = (uint16_t)two;
-    s->head[h] = p;
+    head[h] = p;
+}
+
+// Enters the positions from up to end, whose records are made already (those inside a
+// match): the hash of each from the two bytes that the one before read too and one new
+// byte.
+inline void insert_run(PackState *s, int32_t from, int32_t end)
+{
+    const uint8_t *b = s->buffer;
+    int32_t *head = s->head;
+    ChainLink *link = s->link;
+    uint32_t b1 = b[from], b2 = b[from + 1];
+    for (int32_t i = from; i < end; i++) {
+        uint32_t b0 = b1;
+        b1 = b2;
+        b2 = b[i + 2];
+        insert_hashed(head, link, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
+    }
+}
+
+// The match so far at p and the test that candidates must pass to beat it.
+//
+// A candidate can only beat the length to beat, best, if it agrees with p on every byte up
+// to best: the 4 bytes that end that length are tested at once (from at, which points
+// best - 3 bytes on from the buffer's start), which passes over more of the candidates
+// that lose than a test of the last byte alone, and no candidate that would win.
+//
+// best starts at 2, not 0: only a match of 3 bytes or more is made, and every one of
+// those beats any length below 3, so the first candidate met of the greatest length of
+// 3 or more wins, as it would from 0. (A shorter limit, within 2 bytes of the input's
+// end, then lets no candidate win, and p is a literal as it would be from 0.) While
+// best is 2, the test is of p's first 3 bytes; the mask keeps them of the 4 loaded.
+struct Probe {
+    int32_t best;
+    int32_t source;
+    const uint8_t *at;
+    uint32_t word;  // the 4 bytes at p + best - 3 (p while best is 2)
+    uint32_t mask;
+};
+
+inline uint32_t first_three_bytes_mask()
+{
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return 0xffffff00u;
+#else
+    return 0x00ffffffu;
+#endif
 }
 
 // Weighs candidate q for the match at p: a longer match than the best so far takes its
 // place. Returns true when the match reaches the limit, so that none can beat it.
-inline bool weigh_candidate(const uint8_t *b, int32_t p, int32_t q, int32_t limit,
-                            int32_t *best, int32_t *source)
+inline bool weigh_candidate(const uint8_t *b, int32_t p, intptr_t q, int32_t limit, Probe *m)
 {
-    // A candidate that differs anywhere up to the length to beat cannot beat it: the
-    // last 4 bytes of that length are tested at once, which passes over more of the
-    // candidates that lose than a test of the last byte alone, and no other.
-    int32_t n = *best;
-    if (n >= 3 ? load32(b + p + n - 3) != load32(b + q + n - 3) : b[p + n] != b[q + n])
+    if (((load32(m->at + q) ^ m->word) & m->mask) != 0)
         return false;
-    int32_t len = common_length(b, p, q, limit);
-    if (len <= n)
+    int32_t len = common_length(b, p, (int32_t)q, limit);
+    if (len <= m->best)
         return false;
-    *best = len;
-    *source = q;
+    m->best = len;
+    m->source = (int32_t)q;
+    m->at = b + len - 3;
+    m->word = load32(b + p + len - 3);
+    m->mask = ~0u;
     return len == limit;
 }
 
@@ -115,26 +159,31 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
     int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
-    int32_t best = 0, source = 0;
-    const int32_t oldest = p - REACH;
-    int32_t q = s->head[h];
-    for (int32_t n = 0; q >= oldest && n < MAX_CANDIDATES; n += 2) {
-        ChainLink l = s->link[q & (CHAIN_SIZE - 1)];
-        if (weigh_candidate(b, p, q, limit, &best, &source))
+    Probe m = {MIN_MATCH - 1, 0, b, load32(b + p), first_three_bytes_mask()};
+    // Positions in the walk are of the machine's word size, so that they index the
+    // buffer and the links as they are.
+    const ChainLink *link = s->link;
+    const intptr_t oldest = p - REACH;
+    intptr_t q = s->head[h];
+    for (int32_t pairs = MAX_CANDIDATES / 2; q >= oldest && pairs > 0; pairs--) {
+        ChainLink l = link[q & (CHAIN_SIZE - 1)];
+        if (weigh_candidate(b, p, q, limit, &m))
             break;
-        int32_t next = q - l.one;
-        if (next < oldest || weigh_candidate(b, p, next, limit, &best, &source))
+        intptr_t next = q - l.one;
+        if (next < oldest || weigh_candidate(b, p, next, limit, &m))
             break;
         q -= l.two;
     }
+    int32_t best = m.best, source = m.source;
     if (best >= MIN_MATCH) {
-        record->value = (int16_t)(source - p);
-        record->length = (uint8_t)(best - MIN_MATCH);
+        int32_t distance = p - source;
+        int32_t ds = distance_symbol(distance);
+        *record = match_record(best, distance, ds);
         stats->literal_freq[length_symbol(best)]++;
-        stats->distance_freq[distance_symbol(p - source)]++;
+        stats->distance_freq[ds]++;
         return best;
     }
-    record->value = b[p];
+    *record = literal_record(b[p]);
     stats->literal_freq[b[p]]++;
     return 1;
 }
@@ -164,17 +213,8 @@ int code_block(PackState *s, bool *final)
         int32_t first = s->head[next];
         __builtin_prefetch(&s->link[first & (CHAIN_SIZE - 1)]);
         __builtin_prefetch(s->buffer + (first & (BUFFER_SIZE - 1)));
-        insert_hashed(s, p, h);
-        // The hashes of the positions inside a match, each from the two bytes that the
-        // one before read too and one new byte.
-        const uint8_t *b = s->buffer;
-        int32_t b1 = b[p + 1], b2 = b[p + 2];
-        for (int32_t i = p + 1; i < p + covered; i++) {
-            int32_t b0 = b1;
-            b1 = b2;
-            b2 = b[i + 2];
-            insert_hashed(s, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
-        }
+        insert_hashed(s->head, s->link, p, (uint32_t)h);
+        insert_run(s, p + 1, p + covered);
         p += covered;
         h = next;
     }

@@ -1,6 +1,5 @@
 // pack_block: symbol statistics, the code-length header, the choice between a stored,
 // a fixed-code and a dynamic-code block by counting the bits of each, and emission.
-#include <assert.h>
 #include <string.h>
 
 #include "pack.h"
@@ -9,12 +8,24 @@ namespace {
 
 enum { MAX_LENGTHS = PACK_SYMBOLS_A + PACK_SYMBOLS_B };
 
-int32_t match_distance(const LzRecord &r) { return -r.value; }
-
 // One item of the run-length coded list of code lengths.
 struct LengthItem {
     uint8_t symbol;  // 0 to 18
     int16_t count;   // run length for 16, 17 and 18
+};
+
+// The bits of a record's first part, ready to send, and how many.
+struct LeadPart {
+    uint32_t code;
+    int32_t bits;
+};
+
+// A record's second part: the distance code, ready to send, its length (where the extra
+// value goes), and the bits of code and extra value together.
+struct TailPart {
+    uint16_t code;
+    uint8_t extra_shift;
+    uint8_t bits;
 };
 
 struct BlockCodes {
@@ -32,9 +43,12 @@ struct BlockCodes {
     uint8_t literal_len[PACK_SYMBOLS_A];
     uint16_t distance_bits[PACK_SYMBOLS_B];
     uint8_t distance_len[PACK_SYMBOLS_B];
-    // The first part of each record with its bit count in the top byte: literal v at
-    // v, and a match of length n at 256 + n - 3 (its length code and extra bits).
-    uint32_t lead[256 + 256];
+    // The first part of each record: literal v at v, and a match of length n at
+    // 256 + n - 3 (its length code and extra bits).
+    LeadPart lead[256 + 256];
+    // The second part by distance symbol; NO_DISTANCE (a literal's) and the slot after
+    // it have no bits.
+    TailPart tail[32];
 };
 
 void add_item(BlockCodes *b, int32_t symbol, int32_t count)
@@ -174,8 +188,6 @@ uint16_t reversed_code(const CodeNode &node)
     return (uint16_t)reversed_bits((uint32_t)node.code, node.len);
 }
 
-enum { LEAD_BITS_SHIFT = 24 };
-
 void prepare_emission(BlockCodes *b)
 {
     for (int32_t s = 0; s < PACK_SYMBOLS_A; s++) {
@@ -187,13 +199,19 @@ void prepare_emission(BlockCodes *b)
         b->distance_len[s] = (uint8_t)b->distances[s].len;
     }
     for (int32_t v = 0; v < 256; v++)
-        b->lead[v] = b->literal_bits[v] | (uint32_t)b->literal_len[v] << LEAD_BITS_SHIFT;
+        b->lead[v] = LeadPart{b->literal_bits[v], b->literal_len[v]};
+    static_assert(NO_DISTANCE < 32, "a record's distance symbol indexes the tails");
+    for (int32_t s = 0; s < 32; s++) {
+        b->tail[s] = TailPart{0, 0, 0};
+        if (s < PACK_SYMBOLS_B)
+            b->tail[s] = TailPart{b->distance_bits[s], b->distance_len[s],
+                                  (uint8_t)(b->distance_len[s] + DISTANCE_EXTRA[s])};
+    }
     for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
         int32_t ls = length_symbol(length);
         int32_t li = ls - FIRST_LENGTH_SYMBOL;
         uint32_t code = b->literal_bits[ls] | (uint32_t)(length - LENGTH_BASE[li]) << b->literal_len[ls];
-        uint32_t bits = (uint32_t)(b->literal_len[ls] + LENGTH_EXTRA[li]);
-        b->lead[256 + length - MIN_MATCH] = code | bits << LEAD_BITS_SHIFT;
+        b->lead[256 + length - MIN_MATCH] = LeadPart{code, b->literal_len[ls] + LENGTH_EXTRA[li]};
     }
 }
 
@@ -300,49 +318,37 @@ inline int put_group(Emitter *e, uint32_t value, int32_t n)
 }
 
 // One record by the groups of put_data, with room made before each.
-int put_record(Emitter *e, const BlockCodes *b, const LzRecord &r)
+int put_record(Emitter *e, const BlockCodes *b, LzRecord r)
 {
-    uint32_t lead = b->lead[r.value >= 0 ? r.value : 256 + r.length];
-    int result = put_group(e, lead & ((1u << LEAD_BITS_SHIFT) - 1), (int32_t)(lead >> LEAD_BITS_SHIFT));
-    if (r.value >= 0)
+    const LeadPart &lead = b->lead[record_lead(r)];
+    int result = put_group(e, lead.code, lead.bits);
+    int32_t ds = record_distance_symbol(r);
+    if (result < 0 || ds == NO_DISTANCE)
         return result;
-    int32_t distance = match_distance(r);
-    assert(distance <= MAX_DISTANCE);
-    int32_t ds = distance_symbol(distance);
-    uint32_t extra = (uint32_t)(distance - DISTANCE_BASE[ds]);
-    if (result == 0 && PACK_WORD_BITS >= 64) {
-        result = put_group(e, b->distance_bits[ds] | extra << b->distance_len[ds],
-                           b->distance_len[ds] + DISTANCE_EXTRA[ds]);
-    } else if (result == 0) {
-        result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
-        if (result == 0 && DISTANCE_EXTRA[ds] > 0)
-            result = put_group(e, extra, DISTANCE_EXTRA[ds]);
+    uint32_t extra = record_extra(r);
+    if (PACK_WORD_BITS >= 64) {
+        const TailPart &tail = b->tail[ds];
+        return put_group(e, tail.code | extra << tail.extra_shift, tail.bits);
     }
+    result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
+    if (result == 0 && DISTANCE_EXTRA[ds] > 0)
+        result = put_group(e, extra, DISTANCE_EXTRA[ds]);
     return result;
 }
 
 // One record as one group of at most 48 bits, with no branch on its kind, which is as
-// likely one as the other: a literal is its code and a distance part of no bits. The
-// whole bytes go into the buffer first, so that at most 7 bits wait. Only for a 64-bit
-// word, and while the buffer has room for the word store.
-inline void put_record_wide(Emitter *e, const BlockCodes *b, const LzRecord &r)
+// likely one as the other: a literal's second part is the tail of no bits, and its
+// extra value 0. The whole bytes go into the buffer first, so that at most 7 bits wait.
+// Only for a 64-bit word, and while the buffer has room for the word store.
+inline void put_record_wide(Emitter *e, const BlockCodes *b, LzRecord r)
 {
     store_word(e);
-    // All ones for a match, 0 for a literal: the choices are made by masks, as the
-    // compiler would otherwise branch on them.
-    int32_t match = r.value >> 15;
-    int32_t index = (r.value & ~match) | ((256 + r.length) & match);
-    uint32_t lead = b->lead[index];
-    int32_t distance = (-r.value & match) | (1 & ~match);
-    int32_t ds = distance_symbol(distance);
-    uint64_t tail = b->distance_bits[ds] |
-                    (uint64_t)(distance - DISTANCE_BASE[ds]) << b->distance_len[ds];
-    int32_t tail_bits = (b->distance_len[ds] + DISTANCE_EXTRA[ds]) & match;
-    tail &= (uint64_t)(int64_t)match;
-    int32_t lead_bits = (int32_t)(lead >> LEAD_BITS_SHIFT);
-    uint64_t group = (lead & ((1u << LEAD_BITS_SHIFT) - 1)) | tail << lead_bits;
+    const LeadPart &lead = b->lead[record_lead(r)];
+    const TailPart &tail = b->tail[record_distance_symbol(r)];
+    uint64_t second = tail.code | (uint64_t)record_extra(r) << tail.extra_shift;
+    uint64_t group = lead.code | second << lead.bits;
     e->bits |= (pack_word)group << e->bit_count;
-    e->bit_count += lead_bits + tail_bits;
+    e->bit_count += lead.bits + tail.bits;
 }
 
 // The records in order: a literal is its code; a match is its length code and extra

@@ -22,18 +22,23 @@
 // so the entries not above the element's are those from that one on, the ones the climb
 // passes back. The way down then needs no test of the held element, and the choice of
 // child no branch.
-static void sift_down(uint64_t *keys, int32_t i, int32_t m)
+static void sift_down(uint64_t *keys, uint32_t i, uint32_t m)
 {
     uint64_t *at = keys - 1;  // at[1] is the first element
     uint64_t held = at[i];
-    const int32_t top = i;
-    while (i <= m / 2) {
-        int32_t c = 2 * i;
+    const uint32_t top = i;
+    // While both children are there; then the one left child of the last parent, if
+    // the path ends there (m even), which a larger-child test would take anyway.
+    while (2 * i < m) {
+        uint32_t c = 2 * i;
         // The larger child; the left one on a tie.
-        int32_t right = c < m ? c + 1 : c;
-        c = key_freq(at[c]) < key_freq(at[right]) ? right : c;
+        c += key_freq(at[c]) < key_freq(at[c + 1]) ? 1 : 0;
         at[i] = at[c];
         i = c;
+    }
+    if (2 * i == m) {
+        at[i] = at[m];
+        i = m;
     }
     while (i > top && key_freq(held) >= key_freq(at[i / 2])) {
         at[i] = at[i / 2];
@@ -45,12 +50,12 @@ static void sift_down(uint64_t *keys, int32_t i, int32_t m)
 void sort_by_freq(uint64_t *keys, int32_t count)
 {
     for (int32_t i = count / 2; i >= 1; i--)
-        sift_down(keys, i, count);
+        sift_down(keys, (uint32_t)i, (uint32_t)count);
     for (int32_t m = count; m > 1; m--) {
         uint64_t top = keys[0];
         keys[0] = keys[m - 1];
         keys[m - 1] = top;
-        sift_down(keys, 1, m - 1);
+        sift_down(keys, 1, (uint32_t)(m - 1));
     }
 }
 

@@ -310,13 +310,10 @@ int32_t path_records(BestState *s, const uint8_t *b, int32_t n, LzRecord *record
     clear_stats(stats);
     int32_t count = 0;
     for (int32_t i = 0; i < n; i += s->length[i]) {
-        LzRecord *r = &records[count++];
-        if (s->length[i] == 1) {
-            r->value = b[i];
-        } else {
-            r->value = (int16_t)-(int32_t)s->distance[i];
-            r->length = (uint8_t)(s->length[i] - MIN_MATCH);
-        }
+        int32_t distance = s->distance[i];
+        records[count++] = s->length[i] == 1
+                               ? literal_record(b[i])
+                               : match_record(s->length[i], distance, distance_symbol(distance));
         count_step(stats, b + i, s->length[i], s->distance[i]);
     }
     return count;
