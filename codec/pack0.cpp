@@ -85,6 +85,10 @@ inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
 // byte.
 inline void insert_run(PackState *s, int32_t from, int32_t end)
 {
+    // Most records are literals, which enter no further position: they leave before
+    // the bytes are read.
+    if (from >= end)
+        return;
     const uint8_t *b = s->buffer;
     int32_t *head = s->head;
     ChainLink *link = s->link;
@@ -144,12 +148,14 @@ inline bool weigh_candidate(const uint8_t *b, int32_t p, intptr_t q, int32_t lim
 }
 
 // Makes the record for coding position p, counts its symbols, and returns the number of
-// positions it covers.
+// positions it covers; fill is the state's fill mark, passed in as a value so that it is
+// not loaded again after every count (the counts are integers the compiler must assume
+// may be the mark).
 // The candidates are the most recent positions of p's hash within reach, at most 20,
 // most recent first; the longest match wins, the first met among equals, and one as
 // long as the limit ends the walk. A match needs 3 bytes; there is no lazy evaluation
 // and no lower limit of length for far distances.
-inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
+inline int32_t make_record(PackState *s, int32_t fill, int32_t p, int32_t h, LzRecord *record)
 {
     static_assert(MAX_CANDIDATES % 2 == 0, "the walk takes the candidates in pairs");
     static_assert(FAR > REACH && 2 * FAR <= 0xffff, "a step of FAR is out of reach, two fit a link");
@@ -158,7 +164,7 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
     static_assert((int32_t)REACH <= (int32_t)MAX_DISTANCE, "every source within reach is a distance");
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
-    int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
+    int32_t limit = fill - p < MAX_MATCH ? fill - p : MAX_MATCH;
     Probe m = {MIN_MATCH - 1, 0, b, load32(b + p), first_three_bytes_mask()};
     // Positions in the walk are of the machine's word size, so that they index the
     // buffer and the links as they are.
@@ -192,7 +198,8 @@ inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 // possibly running past it up to the fill mark.
 int code_block(PackState *s, bool *final)
 {
-    int32_t scan_limit = s->fill < SCAN_LIMIT ? s->fill : SCAN_LIMIT;
+    const int32_t fill = s->fill;  // no record changes it
+    int32_t scan_limit = fill < SCAN_LIMIT ? fill : SCAN_LIMIT;
     int32_t start = s->position;
     int32_t count = 0;
     int32_t p = s->position;
@@ -205,7 +212,7 @@ int code_block(PackState *s, bool *final)
     // ended, moved down) and has at most one record per position below the scan limit.
     static_assert(HISTORY <= MAX_RECORDS, "a block's records fit");
     while (p < scan_limit) {
-        int32_t covered = make_record(s, p, h, &s->records[count++]);
+        int32_t covered = make_record(s, fill, p, h, &s->records[count++]);
         // The next record's first candidate, its link and its bytes fetched while this
         // record's positions go in (entering them may change the head; then the fetch
         // is only wasted).
@@ -219,7 +226,7 @@ int code_block(PackState *s, bool *final)
         h = next;
     }
     s->position = p;
-    *final = scan_limit == s->fill;
+    *final = scan_limit == fill;
     if (put_bits(&s->writer, *final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
         return CODEC_ERR_WRITE;
     return pack_block(s->records, count, &s->stats, s->buffer + start, s->position - start,
