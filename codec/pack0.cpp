@@ -16,7 +16,6 @@ enum {
     MAX_CANDIDATES = 20,
     MAX_RECORDS = 32768,
     NO_POSITION = -1,
-    MOVES_PER_CLAMP = 8,     // how often the heads below 0 are brought back to NO_POSITION
     FAR = 0x7f7f,            // a back distance beyond any reach; twice it fits 16 bits
     // Bytes behind the buffer: two that are always 0, which the hashes of the last two
     // positions of a full buffer read, and room for whole-word reads of the matcher.
@@ -30,14 +29,8 @@ enum {
 // of p's hash from the most recent back; it stops at the first one more than REACH
 // back. A position within reach still has its own link entry: a newer position 32,768
 // further on would be needed to take that slot. When the buffer moves down by 32,768,
-// the heads move with it; the back distances stay as they are.
-//
-// A head below 0 is out of reach from every coding position (they are all at REACH or
-// above), whatever its value: the walk does not take it, and the step to it from the
-// position entered next is above REACH (clamped to FAR), so no walk goes through that
-// step or the two-step link that adds to it. So the heads that fall below 0 need not be
-// brought back to NO_POSITION at each move; that is done every few moves only, so that
-// they never wrap, and a move is a plain subtraction.
+// the heads move with it (those that fall below 0 are out of reach anyway); the back
+// distances stay as they are.
 //
 // link[].two is how far back the position two steps down the chain lies: a walk then
 // reads one entry for every two candidates, so the loads that each depend on the one
@@ -148,14 +141,12 @@ inline bool weigh_candidate(const uint8_t *b, int32_t p, intptr_t q, int32_t lim
 }
 
 // Makes the record for coding position p, counts its symbols, and returns the number of
-// positions it covers; fill is the state's fill mark, passed in as a value so that it is
-// not loaded again after every count (the counts are integers the compiler must assume
-// may be the mark).
+// positions it covers.
 // The candidates are the most recent positions of p's hash within reach, at most 20,
 // most recent first; the longest match wins, the first met among equals, and one as
 // long as the limit ends the walk. A match needs 3 bytes; there is no lazy evaluation
 // and no lower limit of length for far distances.
-inline int32_t make_record(PackState *s, int32_t fill, int32_t p, int32_t h, LzRecord *record)
+inline int32_t make_record(PackState *s, int32_t p, int32_t h, LzRecord *record)
 {
     static_assert(MAX_CANDIDATES % 2 == 0, "the walk takes the candidates in pairs");
     static_assert(FAR > REACH && 2 * FAR <= 0xffff, "a step of FAR is out of reach, two fit a link");
@@ -164,7 +155,7 @@ inline int32_t make_record(PackState *s, int32_t fill, int32_t p, int32_t h, LzR
     static_assert((int32_t)REACH <= (int32_t)MAX_DISTANCE, "every source within reach is a distance");
     BlockStats *stats = &s->stats;
     const uint8_t *b = s->buffer;
-    int32_t limit = fill - p < MAX_MATCH ? fill - p : MAX_MATCH;
+    int32_t limit = s->fill - p < MAX_MATCH ? s->fill - p : MAX_MATCH;
     Probe m = {MIN_MATCH - 1, 0, b, load32(b + p), first_three_bytes_mask()};
     // Positions in the walk are of the machine's word size, so that they index the
     // buffer and the links as they are.
@@ -198,8 +189,7 @@ inline int32_t make_record(PackState *s, int32_t fill, int32_t p, int32_t h, LzR
 // possibly running past it up to the fill mark.
 int code_block(PackState *s, bool *final)
 {
-    const int32_t fill = s->fill;  // no record changes it
-    int32_t scan_limit = fill < SCAN_LIMIT ? fill : SCAN_LIMIT;
+    int32_t scan_limit = s->fill < SCAN_LIMIT ? s->fill : SCAN_LIMIT;
     int32_t start = s->position;
     int32_t count = 0;
     int32_t p = s->position;
@@ -212,7 +202,7 @@ int code_block(PackState *s, bool *final)
     // ended, moved down) and has at most one record per position below the scan limit.
     static_assert(HISTORY <= MAX_RECORDS, "a block's records fit");
     while (p < scan_limit) {
-        int32_t covered = make_record(s, fill, p, h, &s->records[count++]);
+        int32_t covered = make_record(s, p, h, &s->records[count++]);
         // The next record's first candidate, its link and its bytes fetched while this
         // record's positions go in (entering them may change the head; then the fetch
         // is only wasted).
@@ -226,7 +216,7 @@ int code_block(PackState *s, bool *final)
         h = next;
     }
     s->position = p;
-    *final = scan_limit == fill;
+    *final = scan_limit == s->fill;
     if (put_bits(&s->writer, *final ? 1 : 0, 1, BIT_ORDER_LSB_FIRST) < 0)
         return CODEC_ERR_WRITE;
     return pack_block(s->records, count, &s->stats, s->buffer + start, s->position - start,
@@ -236,16 +226,12 @@ int code_block(PackState *s, bool *final)
 // Moves every chain position down with the buffer.
 void move_positions(int32_t *positions, int32_t count)
 {
-    for (int32_t i = 0; i < count; i++)
-        positions[i] -= HISTORY;
-}
-
-// Brings every chain position below 0 back to NO_POSITION: the larger of the two, which
-// the compiler does many at a time.
-void clamp_positions(int32_t *positions, int32_t count)
-{
-    for (int32_t i = 0; i < count; i++)
-        positions[i] = positions[i] > NO_POSITION ? positions[i] : NO_POSITION;
+    // Every position that falls below 0 is out of reach, and NO_POSITION is -1: the
+    // larger of the two, which the compiler does many at a time.
+    for (int32_t i = 0; i < count; i++) {
+        int32_t moved = positions[i] - HISTORY;
+        positions[i] = moved > NO_POSITION ? moved : NO_POSITION;
+    }
 }
 
 }  // namespace
@@ -280,7 +266,6 @@ int pack_stream(void *user, read_callback read, write_callback write)
     s.end_of_input = false;
     s.read = read;
     s.user = user;
-    int32_t moves = 0;  // since the heads were last clamped
     for (;;) {
         int result = fill_input(s.read, s.user, s.buffer, &s.fill, &s.end_of_input);
         bool final = false;
@@ -293,16 +278,7 @@ int pack_stream(void *user, read_callback read, write_callback write)
         // Keep the last 32 KiB as history. The bytes from the fill mark up stay as they
         // were, as the hashes of the last positions may read them.
         memcpy(s.buffer, s.buffer + HISTORY, BUFFER_SIZE - HISTORY);
-        // Between two clamps a head falls at most MOVES_PER_CLAMP moves below
-        // NO_POSITION, and a step from a coding position to it still fits.
-        static_assert((int64_t)MOVES_PER_CLAMP * HISTORY + BUFFER_SIZE < INT32_MAX,
-                      "the heads below 0 do not wrap");
-        static_assert(SCAN_LIMIT - HISTORY >= REACH, "every coding position is at REACH or above");
         move_positions(s.head, HASH_SIZE);
-        if (++moves == MOVES_PER_CLAMP) {
-            clamp_positions(s.head, HASH_SIZE);
-            moves = 0;
-        }
         s.position -= HISTORY;
         s.fill -= HISTORY;
     }

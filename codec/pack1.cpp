@@ -41,8 +41,6 @@ struct BlockCodes {
     // significant bit first like every other field.
     uint16_t literal_bits[PACK_SYMBOLS_A];
     uint8_t literal_len[PACK_SYMBOLS_A];
-    uint16_t distance_bits[PACK_SYMBOLS_B];
-    uint8_t distance_len[PACK_SYMBOLS_B];
     // The first part of each record: literal v at v, and a match of length n at
     // 256 + n - 3 (its length code and extra bits).
     LeadPart lead[256 + 256];
@@ -194,18 +192,14 @@ void prepare_emission(BlockCodes *b)
         b->literal_bits[s] = reversed_code(b->literals[s]);
         b->literal_len[s] = (uint8_t)b->literals[s].len;
     }
-    for (int32_t s = 0; s < PACK_SYMBOLS_B; s++) {
-        b->distance_bits[s] = reversed_code(b->distances[s]);
-        b->distance_len[s] = (uint8_t)b->distances[s].len;
-    }
     for (int32_t v = 0; v < 256; v++)
         b->lead[v] = LeadPart{b->literal_bits[v], b->literal_len[v]};
     static_assert(NO_DISTANCE < 32, "a record's distance symbol indexes the tails");
     for (int32_t s = 0; s < 32; s++) {
         b->tail[s] = TailPart{0, 0, 0};
         if (s < PACK_SYMBOLS_B)
-            b->tail[s] = TailPart{b->distance_bits[s], b->distance_len[s],
-                                  (uint8_t)(b->distance_len[s] + DISTANCE_EXTRA[s])};
+            b->tail[s] = TailPart{reversed_code(b->distances[s]), (uint8_t)b->distances[s].len,
+                                  (uint8_t)(b->distances[s].len + DISTANCE_EXTRA[s])};
     }
     for (int32_t length = MIN_MATCH; length <= MAX_MATCH; length++) {
         int32_t ls = length_symbol(length);
@@ -326,11 +320,10 @@ int put_record(Emitter *e, const BlockCodes *b, LzRecord r)
     if (result < 0 || ds == NO_DISTANCE)
         return result;
     uint32_t extra = record_extra(r);
-    if (PACK_WORD_BITS >= 64) {
-        const TailPart &tail = b->tail[ds];
+    const TailPart &tail = b->tail[ds];
+    if (PACK_WORD_BITS >= 64)
         return put_group(e, tail.code | extra << tail.extra_shift, tail.bits);
-    }
-    result = put_group(e, b->distance_bits[ds], b->distance_len[ds]);
+    result = put_group(e, tail.code, tail.extra_shift);
     if (result == 0 && DISTANCE_EXTRA[ds] > 0)
         result = put_group(e, extra, DISTANCE_EXTRA[ds]);
     return result;

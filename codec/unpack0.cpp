@@ -159,6 +159,14 @@ struct LengthsRead {
     int16_t *count;
 };
 
+// Stores a length of 0 to 15, sent as its own symbol.
+static inline void put_length(UnpackState *s, LengthsRead *r, int32_t symbol)
+{
+    s->lengths[r->stored++] = (uint8_t)symbol;
+    r->count[symbol]++;
+    r->previous = symbol;
+}
+
 // Stores the run of a repeat symbol (16 to 18) whose repeat bits are read. The run's
 // faults are judged in this order: a missing previous length before a run past the end.
 static inline int put_run(UnpackState *s, LengthsRead *r, int32_t symbol, int32_t bits,
@@ -208,9 +216,7 @@ static int code_lengths_in_chunk(UnpackState *s, LengthsRead *r, int32_t total)
         in.bit_count -= entry_bits(e);
         int32_t symbol = entry_value(e);
         if (symbol <= 15) {
-            s->lengths[r->stored++] = (uint8_t)symbol;
-            r->count[symbol]++;
-            r->previous = symbol;
+            put_length(s, r, symbol);
             continue;
         }
         int32_t n = REPEAT_EXTRA[symbol - 16];
@@ -243,9 +249,7 @@ static int read_code_lengths(UnpackState *s, int32_t total)
         int32_t symbol = entry_value(e);
         assert(symbol >= 0 && symbol <= 18);
         if (symbol <= 15) {
-            s->lengths[r.stored++] = (uint8_t)symbol;
-            r.count[symbol]++;
-            r.previous = symbol;
+            put_length(s, &r, symbol);
             continue;
         }
         // The repeat bits are read before the run's faults are judged.

@@ -579,8 +579,7 @@ TEST(Differential, CompressorChainsAtTheReach)
     // Groups of three copies of the marker, 40 bytes apart, each group 1 to 9 moves of
     // the buffer (32,768 bytes) after the one before, give or take a little: the first
     // copy of a group is entered behind a head that fell below the buffer one or more
-    // moves ago (over the points where those heads are brought back to one value), and
-    // the walks of the next two go through its step.
+    // moves ago, and the walks of the next two go through its step.
     {
         std::vector<int32_t> groups;
         int32_t at = base;
