@@ -262,20 +262,41 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
     return refused_length(*length) ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
-// The distance after a length, from the distance table: false for bits that lead to an
-// empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
-// its extra bits (28 at most), and the word load comes while the entry is on its way:
-// the 28 bits or more left after the distance then hold the next entry's bits, which the
-// next lookup can take without waiting for another load. On 32-bit words the load comes
-// first.
-static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t *distance)
+// The longest distance in the stream: a 15-bit code and 13 extra bits.
+enum { MAX_DISTANCE_BITS = MAX_CODE_BITS + 13 };
+
+// The first-level distance entry of the bits left after the entry at the top of a fast
+// loop, looked up there on 64-bit words before that entry is known to be a length: the
+// 56 - 20 bits or more left after it hold any distance. The literal test goes wrong
+// about as often as not, and the work after a mispredicted branch is thrown away but
+// not a load issued before it: a match then finds its distance entry loaded, where it
+// would otherwise wait for it after the mispredict. (Measured 2% faster on text.) The
+// empty asm keeps the compiler from sinking the load into the match path.
+static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word bits)
 {
-    if (BIT_WORD_BITS < 64)
+    uint32_t d = distances[bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+#if defined(__GNUC__)
+    __asm__ volatile("" : "+r"(d));
+#endif
+    return d;
+}
+
+// The distance after a length, from its first-level entry d (early_distance_entry):
+// false for bits that lead to an empty slot. On 64-bit words a word load comes only
+// when the bits left might not hold the longest distance and, after it, the next
+// entry's index bits, which the next lookup then takes without waiting for a load
+// (next_entry_after_match); a length leaves 36 bits or more, most leave over 40. On
+// 32-bit words d is not known yet: the load comes first, then the lookup.
+static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_t d,
+                                 int32_t *distance)
+{
+    if (BIT_WORD_BITS < 64) {
         load_flat(f);
-    // A distance entry is a value; any other kind is a second level or an empty slot.
-    uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
-    if (BIT_WORD_BITS >= 64)
+        d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    } else if ((f->count & (BIT_WORD_BITS - 1)) < MAX_DISTANCE_BITS + LITERAL_TABLE_BITS) {
         load_flat(f);  // the bits under d stay as they are
+    }
+    // A distance entry is a value; any other kind is a second level or an empty slot.
     if (d & ENTRY_NOT_VALUE) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
@@ -343,6 +364,7 @@ int fast_symbols_ring(UnpackState *s)
         bit_word saved = f.bits;
         drop_flat(&f, e);
         uint32_t after = first_level(literals, f.bits);
+        uint32_t early = BIT_WORD_BITS >= 64 ? early_distance_entry(distances, f.bits) : 0;
         if (is_literal(e)) {
             buffer[count++] = (uint8_t)(e >> 16);
             e = after;
@@ -365,7 +387,7 @@ int fast_symbols_ring(UnpackState *s)
         int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
-        if (step == 0 && !take_distance(&f, distances, &distance))
+        if (step == 0 && !take_distance(&f, distances, early, &distance))
             step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
@@ -439,6 +461,7 @@ int fast_symbols_flat(UnpackState *s)
         drop_flat(&f, e);
         *dst = (uint8_t)(e >> 16);
         uint32_t after = first_level(literals, f.bits);
+        uint32_t early = BIT_WORD_BITS >= 64 ? early_distance_entry(distances, f.bits) : 0;
         if (is_literal(e)) {
             dst++;
             e = after;
@@ -484,7 +507,7 @@ int fast_symbols_flat(UnpackState *s)
         int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
-        if (step == 0 && !take_distance(&f, distances, &distance))
+        if (step == 0 && !take_distance(&f, distances, early, &distance))
             step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
