@@ -7,6 +7,17 @@
 
 #include "unpack.h"
 
+// Which way the fast loops' rare tests usually go, so that the compiler lays the common
+// path of a match out straight, with no jump taken between its lookups and its copy
+// (measured 1% faster on text and shared libraries).
+#if defined(__GNUC__)
+#define USUALLY(condition) __builtin_expect(!!(condition), 1)
+#define RARELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define USUALLY(condition) (condition)
+#define RARELY(condition) (condition)
+#endif
+
 // ---- Matches ----
 
 // n bytes from s to d, read whole before they are written.
@@ -136,7 +147,7 @@ static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t
 {
     const uint8_t *s = d - distance;
     uint8_t *const end = d + length;
-    if (distance >= 8) {
+    if (USUALLY(distance >= 8)) {
         // Each 8-byte step reads bytes that are final: written before the match, or by
         // an earlier step, at least 8 bytes behind.
         copy_bytes(d, s, 8);
@@ -244,7 +255,7 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
                                                                    bit_word saved, uint32_t *e,
                                                                    int32_t *length)
 {
-    if (!(*e & ENTRY_NOT_WHOLE_LENGTH)) {
+    if (USUALLY(!(*e & ENTRY_NOT_WHOLE_LENGTH))) {
         *length = entry_value(*e);
         return 0;
     }
@@ -293,11 +304,12 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_
     if (BIT_WORD_BITS < 64) {
         load_flat(f);
         d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
-    } else if ((f->count & (BIT_WORD_BITS - 1)) < MAX_DISTANCE_BITS + LITERAL_TABLE_BITS) {
+    } else if (RARELY((f->count & (BIT_WORD_BITS - 1)) <
+                      MAX_DISTANCE_BITS + LITERAL_TABLE_BITS)) {
         load_flat(f);  // the bits under d stay as they are
     }
     // A distance entry is a value; any other kind is a second level or an empty slot.
-    if (d & ENTRY_NOT_VALUE) {
+    if (RARELY(d & ENTRY_NOT_VALUE)) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
         d = distances[entry_value(d) +
