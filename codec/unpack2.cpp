@@ -273,16 +273,17 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
     return refused_length(*length) ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
-// The longest distance in the stream: a 15-bit code and 13 extra bits.
-enum { MAX_DISTANCE_BITS = MAX_CODE_BITS + 13 };
+// The most bits a length and a distance take: 15-bit codes with 5 and 13 extra bits.
+enum { MAX_LENGTH_BITS = MAX_CODE_BITS + 5, MAX_DISTANCE_BITS = MAX_CODE_BITS + 13 };
 
 // The first-level distance entry of the bits left after the entry at the top of a fast
 // loop, looked up there on 64-bit words before that entry is known to be a length: the
 // 56 - 20 bits or more left after it hold any distance. The literal test goes wrong
 // about as often as not, and the work after a mispredicted branch is thrown away but
 // not a load issued before it: a match then finds its distance entry loaded, where it
-// would otherwise wait for it after the mispredict. (Measured 2% faster on text.) The
-// empty asm keeps the compiler from sinking the load into the match path.
+// would otherwise wait for it after the mispredict (measured 2% faster on text and
+// shared libraries). The empty asm keeps the compiler from sinking the load into the
+// match path.
 static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word bits)
 {
     uint32_t d = distances[bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
@@ -293,20 +294,20 @@ static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word 
 }
 
 // The distance after a length, from its first-level entry d (early_distance_entry):
-// false for bits that lead to an empty slot. On 64-bit words a word load comes only
-// when the bits left might not hold the longest distance and, after it, the next
-// entry's index bits, which the next lookup then takes without waiting for a load
-// (next_entry_after_match); a length leaves 36 bits or more, most leave over 40. On
-// 32-bit words d is not known yet: the load comes first, then the lookup.
+// false for bits that lead to an empty slot. On 64-bit words it needs no word load: a
+// load leaves all 64 bits of the buffer the stream's (the count says 56 to 63, the
+// whole bytes taken, but the bits above are the next byte's), a length and a distance
+// take 48 of them at most, and the 16 or more left hold the next code whole, which
+// next_entry_after_match looks up before its load. On 32-bit words d is not known yet:
+// the load comes first, then the lookup.
+static_assert(BIT_WORD_BITS < 64 || 64 - MAX_LENGTH_BITS - MAX_DISTANCE_BITS >= MAX_CODE_BITS,
+              "a match's bits leave the next code in a 64-bit buffer");
 static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_t d,
                                  int32_t *distance)
 {
     if (BIT_WORD_BITS < 64) {
         load_flat(f);
         d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
-    } else if (RARELY((f->count & (BIT_WORD_BITS - 1)) <
-                      MAX_DISTANCE_BITS + LITERAL_TABLE_BITS)) {
-        load_flat(f);  // the bits under d stay as they are
     }
     // A distance entry is a value; any other kind is a second level or an empty slot.
     if (RARELY(d & ENTRY_NOT_VALUE)) {
