@@ -231,6 +231,19 @@ static inline int32_t value_of(uint32_t e, bit_word saved)
            (int32_t)((saved & (((bit_word)1 << entry_bits(e)) - 1)) >> entry_code_bits(e));
 }
 
+// value_of for a distance entry d, in fewer steps: the bits d stood for are the saved
+// bits less the bits after them shifted back into place, and its code bits are shifted
+// out by a 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of
+// the entry: its code bits and bit 12, which only a length sets. It is checked once,
+// below: an assertion here measured 1% slower.
+static_assert((ENTRY_VALUE & ENTRY_LENGTH_EXTRA) == 0 && MAX_CODE_BITS < 16,
+              "a distance entry's bits 8-12 are its code bits");
+static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
+{
+    uint32_t own = (uint32_t)(saved ^ (after << (d & (BIT_WORD_BITS - 1))));
+    return entry_value(d) + (int32_t)(own >> ((d >> 8) & 31));
+}
+
 // The first-level entry of the literal/length table; a second-level one is looked up
 // only when the entry is no literal (literal codes rarely pass the first level).
 static inline uint32_t first_level(const uint32_t *table, bit_word bits)
@@ -323,7 +336,7 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_
     if (BIT_WORD_BITS >= 64 || entry_bits(d) <= (int32_t)(f->count & (BIT_WORD_BITS - 1))) {
         bit_word saved = f->bits;
         drop_flat(f, d);
-        *distance = value_of(d, saved);
+        *distance = distance_of(d, saved, f->bits);
     } else {
         take_flat(f, entry_code_bits(d));
         load_flat(f);
