@@ -7,6 +7,17 @@
 
 #include "unpack.h"
 
+// Which way the fast loops' rare tests usually go, so that the compiler lays the common
+// path of a match out straight, with no jump taken between its lookups and its copy
+// (measured 1% faster on text and shared libraries).
+#if defined(__GNUC__)
+#define USUALLY(condition) __builtin_expect(!!(condition), 1)
+#define RARELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define USUALLY(condition) (condition)
+#define RARELY(condition) (condition)
+#endif
+
 // ---- Matches ----
 
 // n bytes from s to d, read whole before they are written.
@@ -136,7 +147,7 @@ static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t
 {
     const uint8_t *s = d - distance;
     uint8_t *const end = d + length;
-    if (distance >= 8) {
+    if (USUALLY(distance >= 8)) {
         // Each 8-byte step reads bytes that are final: written before the match, or by
         // an earlier step, at least 8 bytes behind.
         copy_bytes(d, s, 8);
@@ -220,6 +231,19 @@ static inline int32_t value_of(uint32_t e, bit_word saved)
            (int32_t)((saved & (((bit_word)1 << entry_bits(e)) - 1)) >> entry_code_bits(e));
 }
 
+// value_of for a distance entry d, in fewer steps: the bits d stood for are the saved
+// bits less the bits after them shifted back into place, and its code bits are shifted
+// out by a 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of
+// the entry: its code bits and bit 12, which only a length sets. It is checked once,
+// below: an assertion here measured 1% slower.
+static_assert((ENTRY_VALUE & ENTRY_LENGTH_EXTRA) == 0 && MAX_CODE_BITS < 16,
+              "a distance entry's bits 8-12 are its code bits");
+static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
+{
+    uint32_t own = (uint32_t)(saved ^ (after << (d & (BIT_WORD_BITS - 1))));
+    return entry_value(d) + (int32_t)(own >> ((d >> 8) & 31));
+}
+
 // The first-level entry of the literal/length table; a second-level one is looked up
 // only when the entry is no literal (literal codes rarely pass the first level).
 static inline uint32_t first_level(const uint32_t *table, bit_word bits)
@@ -244,7 +268,7 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
                                                                    bit_word saved, uint32_t *e,
                                                                    int32_t *length)
 {
-    if (!(*e & ENTRY_NOT_WHOLE_LENGTH)) {
+    if (USUALLY(!(*e & ENTRY_NOT_WHOLE_LENGTH))) {
         *length = entry_value(*e);
         return 0;
     }
@@ -262,21 +286,44 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
     return refused_length(*length) ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
-// The distance after a length, from the distance table: false for bits that lead to an
-// empty slot. On 64-bit words the 56 - 20 bits left after the length hold the code and
-// its extra bits (28 at most), and the word load comes while the entry is on its way:
-// the 28 bits or more left after the distance then hold the next entry's bits, which the
-// next lookup can take without waiting for another load. On 32-bit words the load comes
-// first.
-static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t *distance)
+// The most bits a length and a distance take: 15-bit codes with 5 and 13 extra bits.
+enum { MAX_LENGTH_BITS = MAX_CODE_BITS + 5, MAX_DISTANCE_BITS = MAX_CODE_BITS + 13 };
+
+// The first-level distance entry of the bits left after the entry at the top of a fast
+// loop, looked up there on 64-bit words before that entry is known to be a length: the
+// 56 - 20 bits or more left after it hold any distance. The literal test goes wrong
+// about as often as not, and the work after a mispredicted branch is thrown away but
+// not a load issued before it: a match then finds its distance entry loaded, where it
+// would otherwise wait for it after the mispredict (measured 2% faster on text and
+// shared libraries). The empty asm keeps the compiler from sinking the load into the
+// match path.
+static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word bits)
 {
-    if (BIT_WORD_BITS < 64)
+    uint32_t d = distances[bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+#if defined(__GNUC__)
+    __asm__ volatile("" : "+r"(d));
+#endif
+    return d;
+}
+
+// The distance after a length, from its first-level entry d (early_distance_entry):
+// false for bits that lead to an empty slot. On 64-bit words it needs no word load: a
+// load leaves all 64 bits of the buffer the stream's (the count says 56 to 63, the
+// whole bytes taken, but the bits above are the next byte's), a length and a distance
+// take 48 of them at most, and the 16 or more left hold the next code whole, which
+// next_entry_after_match looks up before its load. On 32-bit words d is not known yet:
+// the load comes first, then the lookup.
+static_assert(BIT_WORD_BITS < 64 || 64 - MAX_LENGTH_BITS - MAX_DISTANCE_BITS >= MAX_CODE_BITS,
+              "a match's bits leave the next code in a 64-bit buffer");
+static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_t d,
+                                 int32_t *distance)
+{
+    if (BIT_WORD_BITS < 64) {
         load_flat(f);
+        d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    }
     // A distance entry is a value; any other kind is a second level or an empty slot.
-    uint32_t d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
-    if (BIT_WORD_BITS >= 64)
-        load_flat(f);  // the bits under d stay as they are
-    if (d & ENTRY_NOT_VALUE) {
+    if (RARELY(d & ENTRY_NOT_VALUE)) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
         d = distances[entry_value(d) +
@@ -289,7 +336,7 @@ static inline bool take_distance(FlatBits *f, const uint32_t *distances, int32_t
     if (BIT_WORD_BITS >= 64 || entry_bits(d) <= (int32_t)(f->count & (BIT_WORD_BITS - 1))) {
         bit_word saved = f->bits;
         drop_flat(f, d);
-        *distance = value_of(d, saved);
+        *distance = distance_of(d, saved, f->bits);
     } else {
         take_flat(f, entry_code_bits(d));
         load_flat(f);
@@ -343,6 +390,7 @@ int fast_symbols_ring(UnpackState *s)
         bit_word saved = f.bits;
         drop_flat(&f, e);
         uint32_t after = first_level(literals, f.bits);
+        uint32_t early = BIT_WORD_BITS >= 64 ? early_distance_entry(distances, f.bits) : 0;
         if (is_literal(e)) {
             buffer[count++] = (uint8_t)(e >> 16);
             e = after;
@@ -365,7 +413,7 @@ int fast_symbols_ring(UnpackState *s)
         int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
-        if (step == 0 && !take_distance(&f, distances, &distance))
+        if (step == 0 && !take_distance(&f, distances, early, &distance))
             step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
@@ -439,6 +487,7 @@ int fast_symbols_flat(UnpackState *s)
         drop_flat(&f, e);
         *dst = (uint8_t)(e >> 16);
         uint32_t after = first_level(literals, f.bits);
+        uint32_t early = BIT_WORD_BITS >= 64 ? early_distance_entry(distances, f.bits) : 0;
         if (is_literal(e)) {
             dst++;
             e = after;
@@ -484,7 +533,7 @@ int fast_symbols_flat(UnpackState *s)
         int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
-        if (step == 0 && !take_distance(&f, distances, &distance))
+        if (step == 0 && !take_distance(&f, distances, early, &distance))
             step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;

@@ -471,6 +471,47 @@ TEST(Differential, EntriesAfterALiteral)
     }
 }
 
+// Matches that take the most bits there are, a 15-bit length code with 5 extra bits and
+// a 15-bit distance code with 13, each followed by a literal whose code passes the first
+// table level: the bits left after such a match are too few for the next lookup unless
+// a word load came between. Short literals of 2 and 3 bits before them move the matches
+// over every bit position of the word loads.
+TEST(Differential, LongestMatchCodes)
+{
+    std::vector<int> literal_lengths(286, 0), distance_lengths(30, 0);
+    for (int c : {'a', 'b', 'c'})
+        literal_lengths[(size_t)c] = 2;
+    literal_lengths['d'] = 3;
+    literal_lengths[256] = 4;
+    for (int c : {'x', 'y'})
+        literal_lengths[(size_t)c] = 12;
+    for (int symbol : {(int)'v', (int)'w', 281, 282, 283, 284})  // lengths 131 to 257
+        literal_lengths[(size_t)symbol] = 15;
+    distance_lengths[0] = 2;
+    for (int symbol : {27, 28, 29})  // distances 12,289 to 32,768
+        distance_lengths[(size_t)symbol] = 15;
+    const Code literals = make_code(literal_lengths), distances = make_code(distance_lengths);
+    const int shorts[] = {'a', 'b', 'c', 'd'}, longs[] = {'x', 'y', 'v', 'w'};
+    Rng rng = {4242};
+    BitSink s;
+    put_dynamic_header(&s, true, literal_lengths, distance_lengths);
+    // The whole window first, so that every distance reaches history.
+    for (int i = 0; i < 33000; i++)
+        put_symbol(&s, literals, shorts[rng.below(4)]);
+    for (int i = 0; i < 3000; i++) {
+        for (uint32_t k = rng.below(4); k > 0; k--)
+            put_symbol(&s, literals, shorts[rng.below(4)]);
+        int length = 131 + (int)rng.below(127);
+        int distance = rng.below(8) == 0 ? 1 : 12289 + (int)rng.below(32768 - 12289 + 1);
+        put_match(&s, literals, distances, length, distance);
+        put_symbol(&s, literals, longs[rng.below(4)]);
+    }
+    put_symbol(&s, literals, 256);
+    EXPECT_EQ(expect_same_unpack(s.bytes, CallbackScript(), "longest codes"), CODEC_OK);
+    expect_same_unpack(s.bytes, pieces({5, 1000, 3}), "longest codes in pieces");
+    expect_same_memory_unpack_at_capacities(s.bytes, "longest codes in memory");
+}
+
 // Reads that fail, return too much or report the end early, and writes that take too
 // little, too much or nothing, at every call the streams make.
 TEST(Differential, DecoderCallbackFailures)
