@@ -76,6 +76,10 @@ inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
 // Enters the positions from up to end, whose records are made already (those inside a
 // match): the hash of each from the two bytes that the one before read too and one new
 // byte.
+//
+// The link slots of the positions up to the next multiple of CHAIN_SIZE follow each other,
+// so that the slot goes with the position by a fixed offset, with no mask of its own. A run
+// (at most 257 positions) crosses at most one such multiple; then the rest is a second slice.
 inline void insert_run(PackState *s, int32_t from, int32_t end)
 {
     // Most records are literals, which enter no further position: they leave before
@@ -84,13 +88,24 @@ inline void insert_run(PackState *s, int32_t from, int32_t end)
         return;
     const uint8_t *b = s->buffer;
     int32_t *head = s->head;
-    ChainLink *link = s->link;
     uint32_t b1 = b[from], b2 = b[from + 1];
-    for (int32_t i = from; i < end; i++) {
-        uint32_t b0 = b1;
-        b1 = b2;
-        b2 = b[i + 2];
-        insert_hashed(head, link, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
+    for (int32_t i = from; i < end;) {
+        int32_t wrap = (i | (CHAIN_SIZE - 1)) + 1;
+        int32_t slice_end = end < wrap ? end : wrap;
+        ChainLink *slot = s->link + (i & (CHAIN_SIZE - 1));
+        for (; i < slice_end; i++, slot++) {
+            uint32_t b0 = b1;
+            b1 = b2;
+            b2 = b[i + 2];
+            uint32_t h = b0 ^ ((b1 ^ (b2 << 3)) << 4);
+            int32_t before = head[h];
+            int32_t one = i - before;
+            one = one < FAR ? one : FAR;
+            int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
+            slot->one = (uint16_t)one;
+            slot->two = (uint16_t)two;
+            head[h] = i;
+        }
     }
 }
 
