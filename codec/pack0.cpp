@@ -242,10 +242,14 @@ int code_block(PackState *s, bool *final)
 void move_positions(int32_t *positions, int32_t count)
 {
     // Every position that falls below 0 is out of reach, and NO_POSITION is -1: the
-    // larger of the two, which the compiler does many at a time.
+    // larger of the two, which the compiler does many at a time. The sign spread over
+    // the word (all ones below 0, none from 0 up) and or-ed in gives it by two steps in
+    // the plain vector set, which has no maximum of 32-bit values.
+    static_assert(NO_POSITION == -1, "a negative position or-ed with its sign is -1");
+    static_assert((-1 >> 31) == -1, "a right shift of a signed value spreads its sign");
     for (int32_t i = 0; i < count; i++) {
         int32_t moved = positions[i] - HISTORY;
-        positions[i] = moved > NO_POSITION ? moved : NO_POSITION;
+        positions[i] = moved | moved >> 31;
     }
 }
 
