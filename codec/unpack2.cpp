@@ -142,8 +142,8 @@ static int length_and_distance(UnpackState *s, uint32_t entry)
 // the bytes just written, may overlap part of an earlier step's store and wait for it.
 enum { FLAT_SPILL = 24 };
 
-static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, int32_t distance,
-                                                            int32_t length)
+static inline __attribute__((always_inline)) void copy_ahead(uint8_t *d, size_t distance,
+                                                            size_t length)
 {
     const uint8_t *s = d - distance;
     uint8_t *const end = d + length;
@@ -539,13 +539,15 @@ int fast_symbols_flat(UnpackState *s)
             result = step;
             break;
         }
-        if (distance > dst - start) {
+        // Both are positive: as machine words they need no sign extension.
+        size_t far = (uint32_t)distance, run = (uint32_t)length;
+        if ((size_t)(dst - start) < far) {
             result = CODEC_ERR_DISTANCE;
             break;
         }
         next_entry_after_match(&f, literals, &e);
-        copy_ahead(dst, distance, length);
-        dst += length;
+        copy_ahead(dst, far, run);
+        dst += run;
     } while (f.next <= next_last && dst <= dst_last);
     in->position = (int32_t)(f.next - in->chunk);
     in->bits = f.bits;
