@@ -17,9 +17,16 @@ enum {
     MAX_RECORDS = 32768,
     NO_POSITION = -1,
     FAR = 0x7f7f,            // a back distance beyond any reach; twice it fits 16 bits
+    HASH_GROUP = 16,         // hashes worked out at a time
+    HASH_RUN = 4096,         // records start this far into the hash window at most
+    // The window's hashes: a record covers at most MAX_MATCH positions and its next one
+    // is hashed too, in whole groups.
+    HASH_WINDOW = (HASH_RUN + MAX_MATCH + 1 + HASH_GROUP - 1) / HASH_GROUP * HASH_GROUP,
     // Bytes behind the buffer: two that are always 0, which the hashes of the last two
-    // positions of a full buffer read, and room for whole-word reads of the matcher.
-    BUFFER_TAIL = 2 + 8,
+    // positions of a full buffer read, and room for whole-word reads of the matcher and
+    // for the last group of hashes, which may start at the fill mark and reads 2 bytes
+    // past its 16 positions.
+    BUFFER_TAIL = HASH_GROUP + 2,
 };
 
 // The chains: head[h] is the most recent buffer position with hash h, and for each
@@ -52,6 +59,7 @@ struct PackState {
     int32_t head[HASH_SIZE];
     ChainLink link[CHAIN_SIZE];
     LzRecord records[MAX_RECORDS];
+    uint16_t hashes[HASH_WINDOW];  // of the positions from the window's start on
     BlockStats stats;
     BitWriter writer;
     read_callback read;
@@ -74,24 +82,52 @@ inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
 }
 
 // Enters the positions from up to end, whose records are made already (those inside a
-// match): the hash of each from the two bytes that the one before read too and one new
-// byte.
-inline void insert_run(PackState *s, int32_t from, int32_t end)
+// match); hash holds their hashes in order.
+//
+// The link slots of the positions up to the next multiple of CHAIN_SIZE follow each other,
+// so that the slot goes with the position by a fixed offset, with no mask of its own. A run
+// (at most 257 positions) crosses at most one such multiple; then the rest is a second slice.
+inline void insert_run(PackState *s, const uint16_t *hash, int32_t from, int32_t end)
 {
-    // Most records are literals, which enter no further position: they leave before
-    // the bytes are read.
-    if (from >= end)
-        return;
-    const uint8_t *b = s->buffer;
     int32_t *head = s->head;
-    ChainLink *link = s->link;
-    uint32_t b1 = b[from], b2 = b[from + 1];
-    for (int32_t i = from; i < end; i++) {
-        uint32_t b0 = b1;
-        b1 = b2;
-        b2 = b[i + 2];
-        insert_hashed(head, link, i, b0 ^ ((b1 ^ (b2 << 3)) << 4));
+    for (int32_t i = from; i < end;) {
+        int32_t wrap = (i | (CHAIN_SIZE - 1)) + 1;
+        int32_t slice_end = end < wrap ? end : wrap;
+        ChainLink *slot = s->link + (i & (CHAIN_SIZE - 1));
+        for (; i < slice_end; i++, slot++, hash++) {
+            uint32_t h = *hash;
+            int32_t before = head[h];
+            int32_t one = i - before;
+            one = one < FAR ? one : FAR;
+            int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
+            slot->one = (uint16_t)one;
+            slot->two = (uint16_t)two;
+            head[h] = i;
+        }
     }
+}
+
+// The hashes of groups of HASH_GROUP positions from b on into out, which the compiler
+// works out in vector steps (it takes the pointers' restriction only from parameters).
+void hash_groups(const uint8_t *__restrict b, uint16_t *__restrict out, int32_t groups)
+{
+    for (int32_t g = 0; g < groups; g++, b += HASH_GROUP, out += HASH_GROUP) {
+        for (int32_t i = 0; i < HASH_GROUP; i++)
+            out[i] = (uint16_t)hash_at(b + i);
+    }
+}
+
+// Works out the hashes of the positions from window on into the state's window: as far
+// as the window reaches, or to the fill mark and the rest of its group. Those past the
+// fill mark read the bytes behind it, whatever they are, and are never used. The buffer
+// holds the same bytes while the block's records are made, so each hash is the one
+// hash_at would give there.
+void hash_window(PackState *s, int32_t window, int32_t fill)
+{
+    static_assert(HASH_WINDOW % HASH_GROUP == 0, "the window holds whole groups");
+    int32_t groups = (fill - window) / HASH_GROUP + 1;
+    groups = groups < HASH_WINDOW / HASH_GROUP ? groups : HASH_WINDOW / HASH_GROUP;
+    hash_groups(s->buffer + window, s->hashes, groups);
 }
 
 // The match so far at p and the test that candidates must pass to beat it.
@@ -197,21 +233,32 @@ int code_block(PackState *s, bool *final)
     s->stats.literal_freq[END_OF_BLOCK] = 1;
     // Each record's hash is worked out once: for its chain walk, for entering its
     // position, and (as the record before's next) for fetching its chain head early.
-    int32_t h = hash_at(s->buffer + p);
+    // The hashes come from the window, which starts at a record's position and is
+    // worked out again once the records are HASH_RUN into it.
+    int32_t window = p;
+    hash_window(s, window, s->fill);
+    int32_t h = s->hashes[0];
     // A block starts at the scan limit less the history or later (where the block before
     // ended, moved down) and has at most one record per position below the scan limit.
     static_assert(HISTORY <= MAX_RECORDS, "a block's records fit");
     while (p < scan_limit) {
+        if (p - window >= HASH_RUN) {
+            window = p;
+            hash_window(s, window, s->fill);
+        }
+        const uint16_t *hash = &s->hashes[p - window];  // p's
         int32_t covered = make_record(s, p, h, &s->records[count++]);
         // The next record's first candidate, its link and its bytes fetched while this
         // record's positions go in (entering them may change the head; then the fetch
         // is only wasted).
-        int32_t next = hash_at(s->buffer + p + covered);
+        int32_t next = hash[covered];
         int32_t first = s->head[next];
         __builtin_prefetch(&s->link[first & (CHAIN_SIZE - 1)]);
         __builtin_prefetch(s->buffer + (first & (BUFFER_SIZE - 1)));
         insert_hashed(s->head, s->link, p, (uint32_t)h);
-        insert_run(s, p + 1, p + covered);
+        // Most records are literals, which enter no further position.
+        if (covered > 1)
+            insert_run(s, hash + 1, p + 1, p + covered);
         p += covered;
         h = next;
     }
@@ -227,10 +274,14 @@ int code_block(PackState *s, bool *final)
 void move_positions(int32_t *positions, int32_t count)
 {
     // Every position that falls below 0 is out of reach, and NO_POSITION is -1: the
-    // larger of the two, which the compiler does many at a time.
+    // larger of the two, which the compiler does many at a time. The sign spread over
+    // the word (all ones below 0, none from 0 up) and or-ed in gives it by two steps in
+    // the plain vector set, which has no maximum of 32-bit values.
+    static_assert(NO_POSITION == -1, "a negative position or-ed with its sign is -1");
+    static_assert((-1 >> 31) == -1, "a right shift of a signed value spreads its sign");
     for (int32_t i = 0; i < count; i++) {
         int32_t moved = positions[i] - HISTORY;
-        positions[i] = moved > NO_POSITION ? moved : NO_POSITION;
+        positions[i] = moved | moved >> 31;
     }
 }
 

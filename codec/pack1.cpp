@@ -350,15 +350,24 @@ inline void put_record_wide(Emitter *e, const BlockCodes *b, LzRecord r)
 // Both ways of putting a record add the same bits in the same order. The wide one is
 // taken only while the buffer has room for a word store, so it never needs the hand-over
 // of a full buffer, which stays with the drain.
+//
+// The test of room is made for a stretch of records at once: a record's word store moves
+// at most 7 bytes into the buffer (fewer than 64 bits wait), so from a count that leaves
+// room for the word store, the next (room left - word) / 7 records find room too, and
+// are put the wide way with no test of their own, as they would be one by one.
 int put_data(BitWriter *w, const BlockCodes *b, const LzRecord *records, int32_t count)
 {
     Emitter e = {w, w->bits, w->bit_count, w->count};
     int result = 0;
-    for (int32_t i = 0; i < count && result == 0; i++) {
-        if (PACK_WORD_BITS >= 64 && e.count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK)
-            put_record_wide(&e, b, records[i]);
-        else
-            result = put_record(&e, b, records[i]);
+    for (int32_t i = 0; i < count && result == 0;) {
+        if (PACK_WORD_BITS >= 64 && e.count + (int32_t)sizeof(pack_word) <= CODEC_CHUNK) {
+            int32_t stretch = (CODEC_CHUNK - (int32_t)sizeof(pack_word) - e.count) / 7 + 1;
+            int32_t stretch_end = count - i < stretch ? count : i + stretch;
+            for (; i < stretch_end; i++)
+                put_record_wide(&e, b, records[i]);
+        } else {
+            result = put_record(&e, b, records[i++]);
+        }
     }
     if (result == 0)
         result = put_group(&e, b->literal_bits[END_OF_BLOCK], b->literal_len[END_OF_BLOCK]);
