@@ -66,8 +66,9 @@ struct PackState {
     void *user;
 };
 
-// Enters position p, whose hash is h, into the chains (head and link are the state's).
-inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
+// Enters position p, whose hash is h, into the chains: head and link are the state's,
+// and slot is p's link slot.
+inline void insert_hashed(int32_t *head, ChainLink *link, ChainLink *slot, int32_t p, uint32_t h)
 {
     int32_t before = head[h];
     int32_t one = p - before;
@@ -75,9 +76,8 @@ inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
     // The slot of a position out of reach (or of NO_POSITION) is read but not used: the
     // sum is out of reach all the same.
     int32_t two = one + link[before & (CHAIN_SIZE - 1)].one;
-    ChainLink &l = link[p & (CHAIN_SIZE - 1)];
-    l.one = (uint16_t)one;
-    l.two = (uint16_t)two;
+    slot->one = (uint16_t)one;
+    slot->two = (uint16_t)two;
     head[h] = p;
 }
 
@@ -89,21 +89,12 @@ inline void insert_hashed(int32_t *head, ChainLink *link, int32_t p, uint32_t h)
 // (at most 257 positions) crosses at most one such multiple; then the rest is a second slice.
 inline void insert_run(PackState *s, const uint16_t *hash, int32_t from, int32_t end)
 {
-    int32_t *head = s->head;
     for (int32_t i = from; i < end;) {
         int32_t wrap = (i | (CHAIN_SIZE - 1)) + 1;
         int32_t slice_end = end < wrap ? end : wrap;
         ChainLink *slot = s->link + (i & (CHAIN_SIZE - 1));
-        for (; i < slice_end; i++, slot++, hash++) {
-            uint32_t h = *hash;
-            int32_t before = head[h];
-            int32_t one = i - before;
-            one = one < FAR ? one : FAR;
-            int32_t two = one + s->link[before & (CHAIN_SIZE - 1)].one;
-            slot->one = (uint16_t)one;
-            slot->two = (uint16_t)two;
-            head[h] = i;
-        }
+        for (; i < slice_end; i++, slot++, hash++)
+            insert_hashed(s->head, s->link, slot, i, *hash);
     }
 }
 
@@ -122,10 +113,10 @@ void hash_groups(const uint8_t *__restrict b, uint16_t *__restrict out, int32_t 
 // fill mark read the bytes behind it, whatever they are, and are never used. The buffer
 // holds the same bytes while the block's records are made, so each hash is the one
 // hash_at would give there.
-void hash_window(PackState *s, int32_t window, int32_t fill)
+void hash_window(PackState *s, int32_t window)
 {
     static_assert(HASH_WINDOW % HASH_GROUP == 0, "the window holds whole groups");
-    int32_t groups = (fill - window) / HASH_GROUP + 1;
+    int32_t groups = (s->fill - window) / HASH_GROUP + 1;
     groups = groups < HASH_WINDOW / HASH_GROUP ? groups : HASH_WINDOW / HASH_GROUP;
     hash_groups(s->buffer + window, s->hashes, groups);
 }
@@ -236,7 +227,7 @@ int code_block(PackState *s, bool *final)
     // The hashes come from the window, which starts at a record's position and is
     // worked out again once the records are HASH_RUN into it.
     int32_t window = p;
-    hash_window(s, window, s->fill);
+    hash_window(s, window);
     int32_t h = s->hashes[0];
     // A block starts at the scan limit less the history or later (where the block before
     // ended, moved down) and has at most one record per position below the scan limit.
@@ -244,7 +235,7 @@ int code_block(PackState *s, bool *final)
     while (p < scan_limit) {
         if (p - window >= HASH_RUN) {
             window = p;
-            hash_window(s, window, s->fill);
+            hash_window(s, window);
         }
         const uint16_t *hash = &s->hashes[p - window];  // p's
         int32_t covered = make_record(s, p, h, &s->records[count++]);
@@ -255,7 +246,7 @@ int code_block(PackState *s, bool *final)
         int32_t first = s->head[next];
         __builtin_prefetch(&s->link[first & (CHAIN_SIZE - 1)]);
         __builtin_prefetch(s->buffer + (first & (BUFFER_SIZE - 1)));
-        insert_hashed(s->head, s->link, p, (uint32_t)h);
+        insert_hashed(s->head, s->link, &s->link[p & (CHAIN_SIZE - 1)], p, (uint32_t)h);
         // Most records are literals, which enter no further position.
         if (covered > 1)
             insert_run(s, hash + 1, p + 1, p + covered);

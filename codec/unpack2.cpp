@@ -296,9 +296,12 @@ enum { MAX_LENGTH_BITS = MAX_CODE_BITS + 5, MAX_DISTANCE_BITS = MAX_CODE_BITS + 
 // not a load issued before it: a match then finds its distance entry loaded, where it
 // would otherwise wait for it after the mispredict (measured 2% faster on text and
 // shared libraries). The empty asm keeps the compiler from sinking the load into the
-// match path.
+// match path. On 32-bit words the bits may be too few: it is 0, and take_distance looks
+// the entry up after a word load.
 static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word bits)
 {
+    if (BIT_WORD_BITS < 64)
+        return 0;
     uint32_t d = distances[bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
 #if defined(__GNUC__)
     __asm__ volatile("" : "+r"(d));
@@ -390,7 +393,7 @@ int fast_symbols_ring(UnpackState *s)
         bit_word saved = f.bits;
         drop_flat(&f, e);
         uint32_t after = first_level(literals, f.bits);
-        uint32_t early = BIT_WORD_BITS >= 64 ? early_distance_entry(distances, f.bits) : 0;
+        uint32_t early = early_distance_entry(distances, f.bits);
         if (is_literal(e)) {
             buffer[count++] = (uint8_t)(e >> 16);
             e = after;
@@ -487,7 +490,7 @@ int fast_symbols_flat(UnpackState *s)
         drop_flat(&f, e);
         *dst = (uint8_t)(e >> 16);
         uint32_t after = first_level(literals, f.bits);
-        uint32_t early = BIT_WORD_BITS >= 64 ? early_distance_entry(distances, f.bits) : 0;
+        uint32_t early = early_distance_entry(distances, f.bits);
         if (is_literal(e)) {
             dst++;
             e = after;

@@ -473,9 +473,9 @@ TEST(Differential, EntriesAfterALiteral)
 
 // Matches that take the most bits there are, a 15-bit length code with 5 extra bits and
 // a 15-bit distance code with 13, each followed by a literal whose code passes the first
-// table level: the bits left after such a match are too few for the next lookup unless
-// a word load came between. Short literals of 2 and 3 bits before them move the matches
-// over every bit position of the word loads.
+// table level: after such a match the bit buffer must still hold the whole next code,
+// which the fast loops look up before their next word load. Short literals of 2 and 3
+// bits before them move the matches over every bit position of the word loads.
 TEST(Differential, LongestMatchCodes)
 {
     std::vector<int> literal_lengths(286, 0), distance_lengths(30, 0);
