@@ -9,7 +9,6 @@
 
 #include "atomic_file.h"
 #include "log.h"
-#include "own_image.h"
 #include "version.h"
 
 namespace {
@@ -102,23 +101,13 @@ bool same_file(const char *a, const char *b)
            x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
 }
 
-int write_uninstaller(const char *directory)
+int write_uninstaller(const char *directory, const uint8_t *stub, uint32_t length)
 {
     char path[PATH_BUFFER];
     snprintf(path, sizeof path, "%s%s", directory, UNINSTALLER_FILE);
-    // The program without the client it carries is all that an uninstaller needs.
-    uint8_t *stub = nullptr;
-    uint32_t length = 0;
-    int made = read_own_stub(&stub, &length);
-    if (made != CARRIER_OK) {
-        log_printf("error: install : cannot make %s (result %d)\n", path, made);
-        return -1;
-    }
     // Written beside its final name and moved over the old uninstaller when complete,
     // so that a failed write leaves the old one whole.
-    int written = write_whole_file(path, stub, length, PLACE_REPLACING);
-    free(stub);
-    if (written != FILE_DONE) {
+    if (write_whole_file(path, stub, length, PLACE_REPLACING) != FILE_DONE) {
         log_printf("error: install : cannot write %s\n", path);
         return -1;
     }
@@ -173,8 +162,9 @@ int remove_app_entry(const char *nickname)
     return -1;
 }
 
-void register_installation(const char *directory, const char *nickname)
+void register_installation(const char *directory, const char *nickname, const uint8_t *stub,
+                           uint32_t stub_length)
 {
-    if (write_uninstaller(directory) == 0)
+    if (write_uninstaller(directory, stub, stub_length) == 0)
         register_app_entry(directory, nickname);
 }

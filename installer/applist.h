@@ -15,9 +15,10 @@ enum {
 // The registry key of nickname's entry under HKEY_CURRENT_USER, in APP_KEY_BUFFER bytes.
 void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER]);
 
-// Writes the uninstaller into directory, replacing an older one: the running program
-// without the client it carries. Returns 0, or -1 after logging the failure.
-int write_uninstaller(const char *directory);
+// Writes the uninstaller into directory, replacing an older one: the stub form of the
+// running program (length bytes at stub, read_own_program), which carries no client.
+// Returns 0, or -1 after logging the failure.
+int write_uninstaller(const char *directory, const uint8_t *stub, uint32_t length);
 
 // Registers the installation in directory for the current user: its name, version, icon,
 // place, size and the command lines that remove it. An existing entry is replaced.
@@ -30,9 +31,11 @@ bool app_entry_exists(const char *nickname);
 // Removes nickname's entry. Returns 0 when it is gone (or was never there), else -1.
 int remove_app_entry(const char *nickname);
 
-// After a successful installation: the uninstaller, then the entry that starts it. A
-// failure is logged and does not undo the installation.
-void register_installation(const char *directory, const char *nickname);
+// After a successful installation: the uninstaller (from the stub form), then the entry
+// that starts it. A failure (a full disk, a registry that refuses) is logged and does
+// not undo the installation.
+void register_installation(const char *directory, const char *nickname, const uint8_t *stub,
+                           uint32_t stub_length);
 
 // Whether the two paths name the same existing file (links and short names included).
 bool same_file(const char *a, const char *b);

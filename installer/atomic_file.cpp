@@ -35,6 +35,9 @@ int partial_create(partial_file *f, const char *final_path)
     if (snprintf(f->final_path, sizeof f->final_path, "%s", final_path) >= PARTIAL_PATH_MAX ||
         !partial_name(final_path, f->path))
         return FILE_CANNOT_CREATE;
+    // A link there would be followed, and its target overwritten.
+    if (is_link(f->path))
+        return FILE_CANNOT_CREATE;
     // Not shared for writing or deleting: nothing else changes it while it is written.
     HANDLE h = CreateFileA(f->path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -122,6 +125,12 @@ bool file_replaceable(const char *final_path)
 void remove_leftover(const char *final_path)
 {
     char path[PARTIAL_PATH_MAX];
-    if (partial_name(final_path, path))
+    if (partial_name(final_path, path) && !is_link(path))
         DeleteFileA(path);
+}
+
+bool is_link(const char *path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

@@ -61,5 +61,10 @@ int write_whole_file(const char *final_path, const void *data, size_t length, pl
 bool file_replaceable(const char *final_path);
 
 // Deletes the partial file that an interrupted run may have left for final_path; a
-// missing one is the normal case.
+// missing one is the normal case, and a link is left alone.
 void remove_leftover(const char *final_path);
+
+// Whether path is a link: a reparse point (a symbolic link or a junction). Nothing is
+// ever written through a link or deleted as one, since on some systems deleting a link
+// deletes what it leads to: partial_create refuses a partial name that is a link.
+bool is_link(const char *path);

@@ -257,7 +257,29 @@ int room_for_section(const uint8_t *p, const Layout &l)
     return CARRIER_OK;
 }
 
+// The mark that every setup program and stub holds. find_carried_client reads it, so
+// that it stays in every program that looks for its client, even where the linker
+// drops whatever the program never calls (the setup program is linked that way).
+const char setup_mark[] = SETUP_MARK;
+
 }  // namespace
+
+bool has_setup_mark(const uint8_t *p, uint32_t length)
+{
+    const uint32_t n = sizeof setup_mark - 1;
+    for (uint32_t i = 0; i + n <= length; i++)
+        if (p[i] == (uint8_t)setup_mark[0] && memcmp(p + i, setup_mark, n) == 0)
+            return true;
+    return false;
+}
+
+bool is_windows_image(const uint8_t *p, uint32_t length)
+{
+    if (length < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
+        return false;
+    uint64_t pe = get32(p + DOS_PE_OFFSET);
+    return pe + 4 <= length && memcmp(p + pe, "PE\0\0", 4) == 0;
+}
 
 const char *carrier_result_text(int result)
 {
@@ -277,6 +299,8 @@ const char *carrier_result_text(int result)
 int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
                         CarriedClient *client)
 {
+    // A read that the compiler must keep, so that the mark stays in the program.
+    (void)*(const volatile char *)setup_mark;
     Layout l;
     int result = read_layout(program, length, view, &l);
     if (result != CARRIER_OK)

@@ -46,6 +46,19 @@ enum {
     CARRIER_ERR_READ = -7,         // the program's file cannot be read
 };
 
+// Every setup program and stub holds SETUP_MARK in its data (the carrier code that
+// looks for a client keeps it there): it tells this project's setup programs from any
+// other file, whatever their version. The pack tool takes only such a stub, and a
+// setup program removes only such files from the temporary folder.
+#define SETUP_MARK "QuelmoraChat setup program"
+
+// Whether the bytes hold SETUP_MARK.
+bool has_setup_mark(const uint8_t *p, uint32_t length);
+
+// Whether the bytes begin as a Windows image of any kind (an executable or a DLL, for
+// any machine): "MZ", and the "PE" signature where the DOS header says.
+bool is_windows_image(const uint8_t *p, uint32_t length);
+
 // One line saying what a result means.
 const char *carrier_result_text(int result);
 

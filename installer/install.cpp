@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <direct.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +16,7 @@
 #include "log.h"
 #include "main_window.h"
 #include "own_image.h"
+#include "private_folder.h"
 #include "shell.h"
 
 namespace {
@@ -67,37 +67,36 @@ bool client_file_ready(void *user)
 bool start_client_file(partial_file *f, const char *path)
 {
     client_file c = {f, path};
-    return retry_after_closing_clients(client_file_ready, &c);
+    return retry_after_closing_clients(client_file_ready, &c, nullptr);
 }
 
-// Unpacks the carried image and writes it to the partial file. Returns 0 or the
-// outcome of a failure, with the partial file discarded.
-int write_client(partial_file *f)
+// Unpacks the carried client into a heap block of its length, which *data receives
+// and the caller frees. Returns 0, or OUTCOME_NO_MEMORY, or OUTCOME_CANNOT_WRITE for an
+// image that does not unpack to exactly the recorded client.
+int unpack_client(const CarriedClient &client, uint8_t **data)
 {
-    // A program without a readable record of its client counts as a damaged image.
-    CarriedClient client;
-    if (find_own_client(&client) != CARRIER_OK) {
-        partial_discard(f);
-        return OUTCOME_CANNOT_WRITE;
-    }
     // One byte for an empty client, which malloc(0) may refuse.
-    uint8_t *data = (uint8_t *)malloc((size_t)client.unpacked_length + 1);
-    if (!data) {
-        partial_discard(f);
+    *data = (uint8_t *)malloc((size_t)client.unpacked_length + 1);
+    if (!*data)
         return OUTCOME_NO_MEMORY;
-    }
     int32_t size = 0, length = client.unpacked_length;
-    unpack_memory(client.image, client.image_length, data, length, &size);
+    int result = unpack_image(client.image, client.image_length, *data, length, &size);
     // A damaged image must not become a broken chat.exe reported as installed.
-    bool intact = size == length && crc32_update(0, data, (size_t)length) == client.crc32;
-    if (!intact) {
-        free(data);
-        partial_discard(f);
-        return OUTCOME_CANNOT_WRITE;
-    }
-    int written = partial_write(f, data, length);
-    free(data);
-    return written == FILE_DONE ? 0 : OUTCOME_CANNOT_WRITE;
+    if (result == 0 && size == length &&
+        crc32_update(0, *data, (size_t)length) == client.crc32)
+        return 0;
+    log_printf("error: install : the carried client is damaged (result %d, %ld of %ld bytes)\n",
+               result, (long)size, (long)length);
+    free(*data);
+    *data = nullptr;
+    return OUTCOME_CANNOT_WRITE;
+}
+
+// Writes the unpacked client to the partial file. Returns 0 or OUTCOME_CANNOT_WRITE,
+// with the partial file discarded.
+int write_client(partial_file *f, const uint8_t *data, int32_t length)
+{
+    return partial_write(f, data, (size_t)length) == FILE_DONE ? 0 : OUTCOME_CANNOT_WRITE;
 }
 
 // Moves the complete client over chat.exe in one step: until then chat.exe is the
@@ -123,6 +122,59 @@ int make_shortcut(const char *folder_name, const char *nickname, const char *tar
     log_printf("info: install : %s %s\n", result == 0 ? "made shortcut" : "cannot make shortcut",
                link);
     return result;
+}
+
+// The installation itself, from the unpacked client and the program's stub form.
+int install_unpacked(const char *windows_dir, const char *nickname, int32_t language,
+                     const uint8_t *client_data, int32_t client_length,
+                     const OwnProgram &program)
+{
+    char directory[DIRECTORY_BUFFER];
+    installation_directory(windows_dir, nickname, directory);
+    if (prepare_private_folder(directory) != FOLDER_READY)
+        return OUTCOME_FOLDER_REFUSED;
+
+    char ini[DIRECTORY_BUFFER + 16], first[DIRECTORY_BUFFER + 16], client[DIRECTORY_BUFFER + 16];
+    snprintf(ini, sizeof ini, "%s%s", directory, "\\chat.ini");
+    snprintf(first, sizeof first, "%s%s", directory, "\\first");
+    snprintf(client, sizeof client, "%s%s", directory, "\\chat.exe");
+    // What an interrupted run was writing is of no use: its complete files are in place.
+    const char *files[] = {ini, first, client};
+    for (const char *path : files)
+        remove_leftover(path);
+
+    write_if_absent(ini, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
+    uint8_t first_run[12];
+    put_le32(first_run, 1);
+    put_le32(first_run + 4, 4);
+    put_le32(first_run + 8, language);
+    write_if_absent(first, first_run, sizeof first_run);
+
+    bool replacing = _access(client, 0) >= 0;
+    partial_file file;
+    if (!start_client_file(&file, client)) {
+        log_printf("error: install : cannot replace %s\n", client);
+        return OUTCOME_CANNOT_CREATE;
+    }
+    int outcome = write_client(&file, client_data, client_length);
+    if (outcome == 0)
+        outcome = place_client(&file);
+    if (outcome != 0) {
+        log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
+        return outcome;
+    }
+    log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
+
+    int desktop = make_shortcut("desktop", nickname, client);
+    if (desktop == 1)
+        return OUTCOME_NO_DESKTOP;
+    if (desktop != 0)
+        return OUTCOME_DESKTOP_SHORTCUT;
+    make_shortcut("programs", nickname, client);
+    // The uninstaller and the entry in the list of installed apps are best-effort: the
+    // files and shortcuts are what the user asked for.
+    register_installation(directory, nickname, program.file, program.stub_length);
+    return OUTCOME_SUCCESS;
 }
 
 }  // namespace
@@ -189,54 +241,48 @@ int install_client(const char *nickname, int32_t language)
 
 int install_client_for(const char *windows_dir, const char *nickname, int32_t language)
 {
-    char directory[DIRECTORY_BUFFER];
-    installation_directory(windows_dir, nickname, directory);
-    _mkdir(directory);
-
-    char ini[DIRECTORY_BUFFER + 16], first[DIRECTORY_BUFFER + 16], client[DIRECTORY_BUFFER + 16];
-    snprintf(ini, sizeof ini, "%s%s", directory, "\\chat.ini");
-    snprintf(first, sizeof first, "%s%s", directory, "\\first");
-    snprintf(client, sizeof client, "%s%s", directory, "\\chat.exe");
-    // What an interrupted run was writing is of no use: its complete files are in place.
-    const char *files[] = {ini, first, client};
-    for (const char *path : files)
-        remove_leftover(path);
-
-    write_if_absent(ini, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
-    uint8_t first_run[12];
-    put_le32(first_run, 1);
-    put_le32(first_run + 4, 4);
-    put_le32(first_run + 8, language);
-    write_if_absent(first, first_run, sizeof first_run);
-
-    bool replacing = _access(client, 0) >= 0;
-    partial_file file;
-    if (!start_client_file(&file, client)) {
-        log_printf("error: install : cannot replace %s\n", client);
-        return OUTCOME_CANNOT_CREATE;
+    // The program's own file first, whole: the client and the uninstaller come from the
+    // same bytes, and a file that cannot give both, or whose client does not unpack to
+    // what its record says, is damaged. Nothing is on disk yet.
+    OwnProgram program;
+    int found = read_own_program(&program);
+    if (found != CARRIER_OK) {
+        log_printf("error: install : cannot install from this program: %s (%d)\n",
+                   carrier_result_text(found), found);
+        return OUTCOME_CANNOT_WRITE;
     }
-    int outcome = write_client(&file);
-    if (outcome == 0)
-        outcome = place_client(&file);
-    if (outcome != 0) {
-        log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
-        return outcome;
+    uint8_t *client_data = nullptr;
+    int outcome = unpack_client(program.client, &client_data);
+    if (outcome == 0) {
+        outcome = install_unpacked(windows_dir, nickname, language, client_data,
+                                   program.client.unpacked_length, program);
+        free(client_data);
     }
-    log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
-
-    int desktop = make_shortcut("desktop", nickname, client);
-    if (desktop == 1)
-        return OUTCOME_NO_DESKTOP;
-    if (desktop != 0)
-        return OUTCOME_DESKTOP_SHORTCUT;
-    make_shortcut("programs", nickname, client);
-    // The uninstaller and the entry in the list of installed apps are best-effort: the
-    // files and shortcuts are what the user asked for.
-    register_installation(directory, nickname);
-    return OUTCOME_SUCCESS;
+    free_own_program(&program);
+    return outcome;
 }
 
-BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM)
+namespace {
+
+// Whether the process that owns window runs the program file image (the same file,
+// whatever the spelling of its path). A process that cannot be asked is not it.
+bool window_runs(HWND window, const char *image)
+{
+    DWORD process_id = 0;
+    GetWindowThreadProcessId(window, &process_id);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+    if (!process)
+        return false;
+    char path[MAX_PATH];
+    DWORD n = sizeof path;
+    bool named = QueryFullProcessImageNameA(process, 0, path, &n) != 0;
+    CloseHandle(process);
+    return named && same_file(path, image);
+}
+
+}  // namespace
+
+BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM only_image)
 {
     if (window == main_window)
         return TRUE;
@@ -245,21 +291,28 @@ BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM)
         return TRUE;
     if (GetWindowTextA(window, text, sizeof text) == 0 || !strstr(text, "CHAT "))
         return TRUE;
+    if (only_image && !window_runs(window, (const char *)only_image))
+        return TRUE;
     log_printf("found CHAT window : close it\n");
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     return TRUE;
 }
 
-bool retry_after_closing_clients(bool (*attempt)(void *user), void *user)
+bool retry_after_closing_clients(bool (*attempt)(void *user), void *user, const char *only_image)
 {
     if (attempt(user))
         return true;
-    close_running_client();
+    close_clients_of(only_image);
     sleep_seconds(RETRY_SECONDS);
     return attempt(user);
 }
 
 void close_running_client(void)
 {
-    EnumWindows(close_client_enum_proc, 0);
+    close_clients_of(nullptr);
+}
+
+void close_clients_of(const char *image)
+{
+    EnumWindows(close_client_enum_proc, (LPARAM)image);
 }

@@ -20,6 +20,11 @@ enum {
     OUTCOME_NO_DESKTOP = 12,       // the desktop folder is unknown
     OUTCOME_DESKTOP_SHORTCUT = 13, // the desktop shortcut cannot be made
     OUTCOME_SUCCESS = 14,          // the programs shortcut is best-effort
+    // Beyond the catalogue's outcomes (their texts are the setup dialog's own):
+    OUTCOME_BUSY = 23,             // another run for the nickname did not end within
+                                   // a minute; nothing was done
+    OUTCOME_FOLDER_REFUSED = 24,   // chat.<nickname> is a link or another user's;
+                                   // nothing was written
 };
 
 enum {
@@ -42,9 +47,12 @@ int shortcut_file(const char *folder_name, const char *nickname, char *link, siz
 
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
 // and the language index chosen at start-up, at the root of the Windows directory's
-// drive. Returns an OUTCOME_ value. Every file is written under its partial name and
-// moved into place when complete (atomic_file.h); partial files that an interrupted
-// run left in the directory are removed first.
+// drive. Returns an OUTCOME_ value. The program's file is read and its client unpacked
+// and checked before anything is made: a damaged program changes nothing on disk. A
+// new folder gets an access list of its own; an existing one that is a link or another
+// user's is not used (private_folder.h). Every file is written under its partial name
+// and moved into place when complete (atomic_file.h); partial files that an
+// interrupted run left in the directory are removed first.
 int install_client(const char *nickname, int32_t language);
 
 // The same installation for a given Windows directory, of which only the drive (its
@@ -63,9 +71,15 @@ char *windows_directory(char *buffer, UINT capacity);
 // Posts a close request to every top-level window of class "C" (any case) whose title
 // holds "CHAT ", except the program's own window.
 void close_running_client(void);
-BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM unused);
+// The same, only to those windows whose process runs the program file image; every
+// such window when image is null. The uninstallation closes only its own clients.
+void close_clients_of(const char *image);
+// only_image: null, or the path of the program file whose windows alone are asked.
+BOOL CALLBACK close_client_enum_proc(HWND window, LPARAM only_image);
 
 // Runs attempt(user); when it fails (a running client holds chat.exe), asks the clients
-// to close, waits 3 seconds and runs it once more. Returns the last attempt's answer.
-// The installation and the uninstallation give a running client the same chance.
-bool retry_after_closing_clients(bool (*attempt)(void *user), void *user);
+// (those running only_image, when it is not null) to close, waits 3 seconds and runs it
+// once more. Returns the last attempt's answer. The installation and the uninstallation
+// give a running client the same chance.
+bool retry_after_closing_clients(bool (*attempt)(void *user), void *user,
+                                 const char *only_image);

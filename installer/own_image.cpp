@@ -1,4 +1,5 @@
-// The running program's own client (from its mapped image) and stub (from its file).
+// The running program's own client (from its mapped image), and its client and stub
+// together from its file.
 #include "own_image.h"
 
 #include <stdlib.h>
@@ -42,17 +43,27 @@ static uint8_t *read_own_file(uint32_t *length)
     return data;
 }
 
-int read_own_stub(uint8_t **stub, uint32_t *length)
+int read_own_program(OwnProgram *program)
 {
     uint32_t file_length = 0;
     uint8_t *data = read_own_file(&file_length);
     if (!data)
         return CARRIER_ERR_READ;
-    int result = make_stub_form(data, file_length, length);
+    // The client first: making the stub form clears the client's section header. Both
+    // read the same layout, so a file that one refuses the other refuses too.
+    int result = find_carried_client(data, file_length, CARRIER_FILE, &program->client);
+    if (result == CARRIER_OK)
+        result = make_stub_form(data, file_length, &program->stub_length);
     if (result != CARRIER_OK) {
         free(data);
         return result;
     }
-    *stub = data;
+    program->file = data;
     return CARRIER_OK;
+}
+
+void free_own_program(OwnProgram *program)
+{
+    free(program->file);
+    program->file = nullptr;
 }

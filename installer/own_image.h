@@ -1,6 +1,6 @@
-// The running program's own client and its own stub: the client it carries, found in
-// the image the loader mapped, and its file without that client, for a copy of the
-// program that carries nothing (an uninstaller, say).
+// The running program's own client and its own stub: whether it carries a client, from
+// the image the loader mapped; and, for an installation, the client and the stub form
+// read together from its file, so that the same bytes decide both.
 #pragma once
 
 #include <stdint.h>
@@ -13,17 +13,20 @@
 // record.
 int find_own_client(CarriedClient *client);
 
-// Reads the running program's file and returns its stub form: the same program without
-// its client and without a signature, with its headers and checksum made to match.
-// CARRIER_OK with *stub a heap block (malloc) of *length bytes that the caller frees
-// and may write anywhere; CARRIER_ERR_READ when the file cannot be read, or another
-// negative CARRIER_ result. For a program that carries no client the stub is its file
-// as it is (without a signature). For example, an uninstaller beside the installation:
-//
-//     uint8_t *stub;
-//     uint32_t length;
-//     if (read_own_stub(&stub, &length) == CARRIER_OK) {
-//         ... write the length bytes at stub to the uninstaller's path ...
-//         free(stub);
-//     }
-int read_own_stub(uint8_t **stub, uint32_t *length);
+// The running program's file, read once: the client it carries and its stub form (the
+// same program without its client and without a signature, with its headers and
+// checksum made to match, as an uninstaller needs it).
+struct OwnProgram {
+    uint8_t *file;          // the file's bytes (malloc); the stub form is its first
+                            // stub_length bytes
+    uint32_t stub_length;
+    CarriedClient client;   // points into file, after the stub
+};
+
+// Reads the program's file and finds both in it. CARRIER_OK, or CARRIER_ERR_READ when
+// the file cannot be read, or the negative CARRIER_ result that makes the file unfit to
+// install from (a layout the stub cannot be cut from, appended bytes, a damaged
+// record, no client): then nothing is held. After CARRIER_OK the caller calls
+// free_own_program.
+int read_own_program(OwnProgram *program);
+void free_own_program(OwnProgram *program);

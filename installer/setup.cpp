@@ -13,6 +13,7 @@
 #include "nickname.h"
 #include "options.h"
 #include "own_image.h"
+#include "run_lock.h"
 #include "uninstall.h"
 #include "winlayer.h"
 
@@ -45,6 +46,26 @@ enum {
 const UINT EXIT_USAGE = 2;
 // The exit status of the stub, which has nothing to install.
 const UINT EXIT_NO_CLIENT = 1;
+
+// The texts of the outcomes that the catalogue has no sentence for, by language index,
+// in code page 850; each holds one "%s" for the nickname.
+const char *const busy_text[ITRANSL_LANGUAGES] = {
+    "Une autre installation pour le pseudo %s est en cours.\n"
+    "Veuillez r\x82" "essayer plus tard.",
+    "Another installation for the nickname %s is running.\nPlease try again later.",
+    "Eine andere Installation f\x81r den Namen %s l\x84uft noch.\n"
+    "Bitte versuchen Sie es sp\x84ter noch einmal.",
+    "Otra instalacion para el pseudo %s esta en curso.\nPor favor intentar mas tarde.",
+};
+const char *const folder_refused_text[ITRANSL_LANGUAGES] = {
+    "Le dossier chat.%s est un lien ou appartient \x85 un autre utilisateur\n"
+    "l'installation a \x82" "chou\x82" "e !",
+    "The folder chat.%s is a link or belongs to another user\nInstallation failed !",
+    "Der Ordner chat.%s ist ein Verweis oder geh\x94rt einem anderen Benutzer\n"
+    "Installation wird abgebrochen !",
+    "La carpeta chat.%s es un enlace o pertenece a otro usuario\n"
+    "la instalacion esta suspendida !",
+};
 
 const char ok_label[] = " OK ";
 const char info_title[] = " INFO ";
@@ -117,16 +138,29 @@ int report(int32_t outcome, const char *nickname)
         message_box(info_title, message, ok_label);
         return 0;
     }
-    // A failed installation's outcome is the number of the sentence that explains it.
-    message_box(itransl_sentence(SENTENCE_ERROR_TITLE), itransl_sentence(outcome),
+    // A failed installation's outcome is the number of the sentence that explains it,
+    // but for the outcomes beyond the catalogue.
+    const char *text = itransl_sentence(outcome);
+    char message[MESSAGE_BUFFER];
+    const char *const *own = outcome == OUTCOME_BUSY             ? busy_text
+                             : outcome == OUTCOME_FOLDER_REFUSED ? folder_refused_text
+                                                                 : nullptr;
+    if (own) {
+        snprintf(message, sizeof message, own[itransl_use_language(-1)], nickname);
+        text = message;
+    }
+    message_box(itransl_sentence(SENTENCE_ERROR_TITLE), text,
                 itransl_sentence(SENTENCE_FAILURE_BUTTON));
     return -1;
 }
 
-// The installation, with its outcome in the log.
+// The installation, once no other run for the nickname works, with its outcome in the
+// log.
 int32_t install_logged(const char *nickname, int32_t language)
 {
-    int32_t outcome = install_client(nickname, language);
+    int32_t outcome = take_run_lock(nickname, RUN_LOCK_WAIT_MS)
+                          ? install_client(nickname, language)
+                          : OUTCOME_BUSY;
     log_printf("info: setup : installation for %s ends with outcome %d\n", nickname,
                (int)outcome);
     return outcome;
@@ -163,6 +197,8 @@ UINT uninstall_unattended(const char *nickname)
     int32_t refusal = nickname_refusal(nickname);
     if (refusal != NICKNAME_ACCEPTED)
         return (UINT)refusal;
+    if (!take_run_lock(nickname, RUN_LOCK_WAIT_MS))
+        return UNINSTALL_BUSY;
     return (UINT)uninstall_client(nickname);
 }
 

@@ -2,19 +2,24 @@
 #include "uninstall.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <windows.h>
 
 #include "applist.h"
 #include "atomic_file.h"
+#include "carrier.h"
 #include "install.h"
 #include "log.h"
+#include "private_folder.h"
 
 namespace {
 
 enum {
     PATH_BUFFER = MAX_PATH,
+    // An uninstaller is the stub, signed or not: far below this.
+    MOVED_UNINSTALLER_MAX = 4 << 20,
 };
 
 // The paths of one installation; a shortcut's path is empty when its folder is unknown.
@@ -51,11 +56,16 @@ bool anything_installed(const installation &found, const char *nickname)
 }
 
 // Deletes path if it is there. True when it is gone; false with the system's error code
-// (GetLastError) when it stays.
+// (GetLastError) when it stays. A link stays: what it leads to is not the
+// installation's, and deleting a link deletes its target on some systems.
 bool delete_if_present(const char *path)
 {
     if (!exists(path))
         return true;
+    if (is_link(path)) {
+        SetLastError(ERROR_CANT_ACCESS_FILE);
+        return false;
+    }
     if (!DeleteFileA(path))
         return false;
     log_printf("info: uninstall : removed %s\n", path);
@@ -84,11 +94,12 @@ bool delete_client(void *path)
     return delete_if_present((const char *)path);
 }
 
-// Removes chat.exe; when a running client holds it, asks the clients to close, waits and
-// tries once more, as the installation does.
+// Removes chat.exe; when a running client holds it, asks the clients that run this very
+// file to close (another nickname's client goes on), waits and tries once more, as the
+// installation does.
 bool remove_client_file(const char *path)
 {
-    return retry_after_closing_clients(delete_client, (void *)path) || gone_or_kept(path);
+    return retry_after_closing_clients(delete_client, (void *)path, path) || gone_or_kept(path);
 }
 
 // Whether the file holds exactly the starter configuration: a changed one holds the
@@ -112,6 +123,26 @@ bool temporary_path(const char *name, char path[PATH_BUFFER])
     if (n == 0 || n >= PATH_BUFFER)
         return false;
     return snprintf(path + n, PATH_BUFFER - n, "%s", name) < (int)(PATH_BUFFER - n);
+}
+
+// Whether the file found in the temporary folder under a moved uninstaller's name is
+// one: a plain file of a setup program's size that holds the setup programs' mark. A
+// file of the user's that happens to have such a name is not touched.
+bool is_moved_uninstaller(const char *path, const WIN32_FIND_DATAA &found)
+{
+    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ||
+        found.nFileSizeHigh != 0 || found.nFileSizeLow > MOVED_UNINSTALLER_MAX)
+        return false;
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return false;
+    uint32_t length = found.nFileSizeLow;
+    uint8_t *data = (uint8_t *)malloc(length ? length : 1);
+    bool mine = data && fread(data, 1, length, file) == length &&
+                is_windows_image(data, length) && has_setup_mark(data, length);
+    free(data);
+    fclose(file);
+    return mine;
 }
 
 // A running program's file cannot be deleted, but it can be renamed on its volume: the
@@ -209,8 +240,10 @@ void remove_moved_uninstallers(void)
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
-        // One that still runs cannot be deleted yet, and stays for a later run.
-        if (temporary_path(found.cFileName, path) && DeleteFileA(path))
+        // Only what an uninstaller moved there: a setup program's file, no link, no
+        // folder. One that still runs cannot be deleted yet, and stays for a later run.
+        if (temporary_path(found.cFileName, path) && is_moved_uninstaller(path, found) &&
+            DeleteFileA(path))
             log_printf("info: uninstall : removed %s\n", path);
     } while (FindNextFileA(search, &found));
     FindClose(search);
@@ -231,6 +264,10 @@ int uninstall_client_for(const char *windows_dir, const char *nickname)
         log_printf("info: uninstall : nothing installed for %s\n", nickname);
         return UNINSTALL_NOTHING_INSTALLED;
     }
+    // A folder that is a link, or another user's, is not this installation: nothing is
+    // removed, not even the shortcuts and the entry that lead to it.
+    if (exists(found.directory) && !folder_trusted(found.directory))
+        return UNINSTALL_FOLDER_REFUSED;
     // The client first: while it runs, the installation stays whole and usable.
     char client[PATH_BUFFER];
     snprintf(client, sizeof client, "%s\\chat.exe", found.directory);

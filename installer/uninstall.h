@@ -9,6 +9,11 @@ enum {
     UNINSTALL_IN_USE = 21,             // chat.exe cannot be removed, even after asking
                                        // running clients to close; nothing was removed
     UNINSTALL_CANNOT_REMOVE = 22,      // another file, a shortcut or the entry stays
+                                       // (a link among them is never removed)
+    UNINSTALL_BUSY = 23,               // another run for the nickname did not end within
+                                       // a minute; nothing was removed
+    UNINSTALL_FOLDER_REFUSED = 24,     // chat.<nickname> is a link or another user's;
+                                       // nothing was removed
 };
 
 // The name that an uninstaller which ran from its installation directory has in the
@@ -16,7 +21,7 @@ enum {
 #define MOVED_UNINSTALLER_PREFIX "chat-uninstall-"
 
 // Deletes the uninstallers that earlier runs moved into the temporary folder and that
-// no longer run.
+// no longer run: files of that name that are setup programs (by their content).
 void remove_moved_uninstallers(void);
 
 // Removes the installation for an accepted nickname at the root of the Windows

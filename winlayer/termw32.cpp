@@ -309,7 +309,7 @@ DWORD WINAPI window_thread(void *)
 {
     if (!create_window()) {
         startup_error("ERROR: CANNOT INIT APPLICATION");
-        ExitProcess(0);
+        ExitProcess(STARTUP_EXIT_STATUS);
     }
     ReleaseSemaphore(startup_semaphore, 1, nullptr);
     ExitProcess((UINT)message_pump());
@@ -373,7 +373,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_c
     paint_signal = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (!startup_semaphore || !paint_signal) {
         startup_error("ERROR: CANNOT CREATE SEMAPHORE");
-        return 0;
+        return STARTUP_EXIT_STATUS;
     }
     InitializeCriticalSection(&screen_lock);
     InitializeCriticalSection(&key_lock);
@@ -390,7 +390,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_c
     HANDLE thread = CreateThread(nullptr, 0, window_thread, nullptr, 0, &thread_id);
     if (!thread) {
         startup_error("ERROR: CANNOT CREATE THREAD");
-        return 0;
+        return STARTUP_EXIT_STATUS;
     }
     WaitForSingleObject(startup_semaphore, INFINITE);
     CloseHandle(startup_semaphore);

@@ -178,7 +178,12 @@ extern volatile LONG painted;
 extern rect32 repaint_list[REPAINT_MAX];
 extern int32_t repaint_count;
 
-enum { FATAL_EXIT_STATUS = 3 };
+enum {
+    FATAL_EXIT_STATUS = 3,
+    // The window, its thread or the start-up semaphore could not be made (no desktop to
+    // show it on, say): the program never ran, which a script must not take for success.
+    STARTUP_EXIT_STATUS = 4,
+};
 
 [[noreturn]] void win_fatal_error(const char *text);
 // win_fatal_error with a message formatted like printf, cut to FATAL_TEXT_MAX - 1.

@@ -288,11 +288,10 @@ TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
     use("t-entry");
     ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string uninstaller = install_directory(nickname) + UNINSTALLER_FILE;
-    uint8_t *stub = nullptr;
-    uint32_t length = 0;
-    ASSERT_EQ(read_own_stub(&stub, &length), CARRIER_OK);
-    Bytes mine(stub, stub + length), written;
-    free(stub);
+    OwnProgram program;
+    ASSERT_EQ(read_own_program(&program), CARRIER_OK);
+    Bytes mine(program.file, program.file + program.stub_length), written;
+    free_own_program(&program);
     ASSERT_TRUE(read_file(uninstaller, &written));
     EXPECT_TRUE(written == mine);
     CarriedClient client;

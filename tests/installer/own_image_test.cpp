@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 #include "crc32.h"
@@ -38,22 +39,26 @@ TEST(OwnImage, TheCarriedClientUnpacksToTheClient)
     EXPECT_EQ(client.crc32, crc32_update(0, expected.data(), expected.size()));
 }
 
-// The stub carries nothing, and the client attached to it again gives back the file.
-TEST(OwnImage, TheStubIsTheFileWithoutItsClient)
+// The file read once gives the client and the stub: the stub carries nothing, and the
+// client attached to it again gives back the file.
+TEST(OwnImage, TheFileGivesTheClientAndTheStub)
 {
-    uint8_t *stub = nullptr;
-    uint32_t length = 0;
-    ASSERT_EQ(read_own_stub(&stub, &length), CARRIER_OK);
-    CarriedClient none, client;
-    EXPECT_EQ(find_carried_client(stub, length, CARRIER_FILE, &none), CARRIER_ERR_NO_CLIENT);
-    ASSERT_EQ(find_own_client(&client), CARRIER_OK);
+    OwnProgram program;
+    ASSERT_EQ(read_own_program(&program), CARRIER_OK);
+    CarriedClient none, mapped;
+    EXPECT_EQ(find_carried_client(program.file, program.stub_length, CARRIER_FILE, &none),
+              CARRIER_ERR_NO_CLIENT);
+    ASSERT_EQ(find_own_client(&mapped), CARRIER_OK);
+    EXPECT_EQ(program.client.image_length, mapped.image_length);
+    EXPECT_EQ(program.client.crc32, mapped.crc32);
+    EXPECT_EQ(memcmp(program.client.image, mapped.image, (size_t)mapped.image_length), 0);
     Bytes file = own_file();
-    EXPECT_LT(length, file.size());
+    EXPECT_LT(program.stub_length, file.size());
     Bytes again(file.size());
     uint32_t again_length = 0;
-    ASSERT_EQ(attach_client(stub, length, &client, again.data(), (uint32_t)again.size(),
-                            &again_length), CARRIER_OK);
+    ASSERT_EQ(attach_client(program.file, program.stub_length, &program.client, again.data(),
+                            (uint32_t)again.size(), &again_length), CARRIER_OK);
     EXPECT_EQ(again_length, file.size());
     EXPECT_TRUE(again == file);
-    free(stub);
+    free_own_program(&program);
 }
