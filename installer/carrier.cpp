@@ -257,9 +257,8 @@ int room_for_section(const uint8_t *p, const Layout &l)
     return CARRIER_OK;
 }
 
-// The mark that every setup program and stub holds. find_carried_client reads it, so
-// that it stays in every program that looks for its client, even where the linker
-// drops whatever the program never calls (the setup program is linked that way).
+// The mark that every setup program and stub holds: the setup program looks for it in
+// the files it would remove from the temporary folder, which keeps it in the program.
 const char setup_mark[] = SETUP_MARK;
 
 }  // namespace
@@ -299,8 +298,6 @@ const char *carrier_result_text(int result)
 int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
                         CarriedClient *client)
 {
-    // A read that the compiler must keep, so that the mark stays in the program.
-    (void)*(const volatile char *)setup_mark;
     Layout l;
     int result = read_layout(program, length, view, &l);
     if (result != CARRIER_OK)

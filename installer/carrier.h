@@ -46,10 +46,11 @@ enum {
     CARRIER_ERR_READ = -7,         // the program's file cannot be read
 };
 
-// Every setup program and stub holds SETUP_MARK in its data (the carrier code that
-// looks for a client keeps it there): it tells this project's setup programs from any
-// other file, whatever their version. The pack tool takes only such a stub, and a
-// setup program removes only such files from the temporary folder.
+// Every setup program and stub holds SETUP_MARK in its data (it looks for the mark in
+// the files it would remove, has_setup_mark, which keeps it there): it tells this
+// project's setup programs from any other file, whatever their version. The pack tool
+// takes only such a stub, and a setup program removes only such files from the
+// temporary folder.
 #define SETUP_MARK "QuelmoraChat setup program"
 
 // Whether the bytes hold SETUP_MARK.

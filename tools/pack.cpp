@@ -47,9 +47,10 @@ static const char usage[] =
     "                often. Any DEFLATE decoder reads the result; without --best the\n"
     "                output is the same, byte for byte, from one version to the next\n"
     "  --setup       OUT becomes the setup program STUB carrying the client executable\n"
-    "                CLIENT (packed). STUB may be a setup program carrying another\n"
-    "                client, which is replaced; a signature on STUB is dropped, so\n"
-    "                sign OUT afterwards. OUT may be STUB itself\n"
+    "                CLIENT (packed). STUB is setup-stub.exe or a setup program made\n"
+    "                from it, whose client is replaced; any other file is refused. A\n"
+    "                signature on STUB is dropped, so sign OUT afterwards. CLIENT must\n"
+    "                be a Windows executable or DLL. OUT may be STUB itself\n"
     "  --help        show this text\n"
     "\n"
     "Exit status: 0 when done, 1 when the run failed, 2 for a usage mistake.\n"
@@ -411,19 +412,15 @@ static int decode_image(const Options &o)
     return status;
 }
 
-// Loads a file and packs it into an image (the stored form when packing does not pay),
-// as --image writes it and as a setup program carries it, with the file's length and
-// CRC-32. The image is malloc'd; null after printing why.
-static uint8_t *load_packed(const char *path, bool best, CarriedClient *packed)
+// Packs the data loaded from path into an image (the stored form when packing does not
+// pay), as --image writes it and as a setup program carries it, with the data's length
+// and CRC-32. The image is malloc'd; null after printing why.
+static uint8_t *pack_loaded(const char *path, const uint8_t *data, long length, bool best,
+                            CarriedClient *packed)
 {
-    long length;
-    uint8_t *data = load_input(path, &length);
-    if (!data)
-        return nullptr;
     // The stored form needs one byte more than the data; a packed image is never larger.
     uint8_t *image = (uint8_t *)malloc((size_t)length + 1);
     if (!image) {
-        free(data);
         fail_file(path, "not enough memory");
         return nullptr;
     }
@@ -432,6 +429,17 @@ static uint8_t *load_packed(const char *path, bool best, CarriedClient *packed)
     packed->image = image;
     packed->unpacked_length = (int32_t)length;
     packed->crc32 = crc32_update(0, data, (size_t)length);
+    return image;
+}
+
+// Loads a file and packs it into an image; null after printing why.
+static uint8_t *load_packed(const char *path, bool best, CarriedClient *packed)
+{
+    long length;
+    uint8_t *data = load_input(path, &length);
+    if (!data)
+        return nullptr;
+    uint8_t *image = pack_loaded(path, data, length, best, packed);
     free(data);
     return image;
 }
@@ -453,23 +461,62 @@ static int fail_carrier(const char *path, int result)
     return EXIT_FAILED;
 }
 
+// Loads STUB in its stub form: the program without whatever client or signature it
+// had. It must be this project's stub or one of its setup programs, which all hold
+// SETUP_MARK. The mark is looked for in the stub form, so that a client or a signature
+// that another program carries cannot supply it. Null after printing why.
+static uint8_t *load_stub(const char *path, uint32_t *length)
+{
+    long loaded;
+    uint8_t *stub = load_input(path, &loaded);
+    if (!stub)
+        return nullptr;
+    int result = make_stub_form(stub, (uint32_t)loaded, length);
+    if (result != CARRIER_OK)
+        fail_carrier(path, result);
+    else if (!has_setup_mark(stub, *length))
+        fail_file(path, "not a Quelmora Chat setup program or stub");
+    else
+        return stub;
+    free(stub);
+    return nullptr;
+}
+
+// Loads CLIENT and packs it. It must be a Windows program (an executable or a DLL): an
+// empty file or other data would give a setup program that installs a broken client.
+// Null after printing why.
+static uint8_t *load_client(const char *path, bool best, CarriedClient *packed)
+{
+    long length;
+    uint8_t *data = load_input(path, &length);
+    if (!data)
+        return nullptr;
+    uint8_t *image = nullptr;
+    if (length == 0)
+        fail_file(path, "is empty");
+    else if (!is_windows_image(data, (uint32_t)length))
+        fail_file(path, "not a Windows executable or DLL");
+    else
+        image = pack_loaded(path, data, length, best, packed);
+    free(data);
+    return image;
+}
+
 // --setup: the stub without whatever client or signature it had, then the new client
-// in a section of its own.
+// in a section of its own. Every input is checked before the output is opened.
 static int make_setup(const Options &o)
 {
-    long stub_length;
-    uint8_t *stub = load_input(o.input, &stub_length);
+    uint32_t length = 0, setup_size = 0;
+    uint8_t *stub = load_stub(o.input, &length);
     if (!stub)
         return EXIT_FAILED;
-    uint32_t length = (uint32_t)stub_length, setup_size = 0;
-    int result = make_stub_form(stub, length, &length);
     CarriedClient client;
-    uint8_t *image = result == CARRIER_OK ? load_packed(o.client, o.best, &client) : nullptr;
-    if (result != CARRIER_OK || !image) {
+    uint8_t *image = load_client(o.client, o.best, &client);
+    if (!image) {
         free(stub);
-        return result != CARRIER_OK ? fail_carrier(o.input, result) : EXIT_FAILED;
+        return EXIT_FAILED;
     }
-    result = setup_length(stub, length, client.image_length, &setup_size);
+    int result = setup_length(stub, length, client.image_length, &setup_size);
     uint8_t *setup = result == CARRIER_OK ? (uint8_t *)malloc(setup_size) : nullptr;
     if (setup)
         result = attach_client(stub, length, &client, setup, setup_size, &setup_size);

@@ -3,12 +3,16 @@
 
 #include <dirent.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "carrier.h"
 #include "codec_helpers.h"
+#include "crc32.h"
+#include "image.h"
 
 namespace {
 
@@ -94,6 +98,113 @@ Bytes unpacked_image(const Folder &f, const char *image, size_t size)
     Bytes back;
     read_file(f.at("back"), &back);
     return back;
+}
+
+void put16(Bytes &b, size_t at, uint32_t v)
+{
+    b[at] = (uint8_t)v;
+    b[at + 1] = (uint8_t)(v >> 8);
+}
+
+void put32(Bytes &b, size_t at, uint32_t v)
+{
+    put16(b, at, v & 0xffff);
+    put16(b, at + 2, v >> 16);
+}
+
+// Where the fields of the programs below are.
+enum {
+    PE = 0x80,
+    OPTIONAL = PE + 24,
+    SECURITY = OPTIONAL + 96 + 4 * 8,
+    TABLE = OPTIONAL + 224,
+    HEADERS = 0x400,
+};
+
+// What a program made here stands for: this project's stub (its data holds the setup
+// mark), another program (notepad.exe, say) or a client DLL.
+enum ProgramKind { MARKED_STUB, OTHER_PROGRAM, CLIENT_DLL };
+
+// A 32-bit program of two sections as a linker lays it out: headers of 0x400 bytes,
+// file alignment 0x200, section alignment 0x1000, with its checksum. seed varies the
+// contents of the sections.
+Bytes program(ProgramKind kind, int seed = 0)
+{
+    Bytes b(HEADERS + 0x400, 0);
+    b[0] = 'M';
+    b[1] = 'Z';
+    put32(b, 0x3c, PE);
+    memcpy(&b[PE], "PE\0\0", 4);
+    put16(b, PE + 4, 0x14c);
+    put16(b, PE + 6, 2);
+    put16(b, PE + 20, 224);
+    put16(b, PE + 22, kind == CLIENT_DLL ? 0x2102 : 0x0102);  // a DLL, or an executable
+    put16(b, OPTIONAL, 0x10b);
+    put32(b, OPTIONAL + 32, 0x1000);
+    put32(b, OPTIONAL + 36, 0x200);
+    put32(b, OPTIONAL + 56, 0x3000);
+    put32(b, OPTIONAL + 60, HEADERS);
+    put32(b, OPTIONAL + 92, 16);
+    const char *names[] = {".text", ".data"};
+    for (uint32_t i = 0; i < 2; i++) {
+        size_t h = TABLE + 40 * i;
+        memcpy(&b[h], names[i], strlen(names[i]));
+        put32(b, h + 8, 0x180);                 // virtual size
+        put32(b, h + 12, 0x1000 * (i + 1));     // virtual address
+        put32(b, h + 16, 0x200);                // raw size
+        put32(b, h + 20, HEADERS + 0x200 * i);  // raw pointer
+        for (uint32_t k = 0; k < 0x180; k++)
+            b[HEADERS + 0x200 * i + k] = (uint8_t)(k * 7 + i + seed);
+    }
+    if (kind == MARKED_STUB)
+        memcpy(&b[HEADERS + 0x200 + 0x40], SETUP_MARK, sizeof SETUP_MARK - 1);
+    uint32_t length = 0;
+    make_stub_form(b.data(), (uint32_t)b.size(), &length);  // puts the checksum in
+    return b;
+}
+
+// The program carrying data as its client (stored, as pack keeps data that does not
+// pack), made by the carrier code itself.
+Bytes carrying(const Bytes &stub, const Bytes &data)
+{
+    Bytes image = concat(Bytes{0}, data);
+    CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)data.size(),
+                            crc32_update(0, data.data(), data.size())};
+    uint32_t length = 0;
+    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), client.image_length, &length),
+              CARRIER_OK);
+    Bytes out(length);
+    EXPECT_EQ(attach_client(stub.data(), (uint32_t)stub.size(), &client, out.data(), length,
+                            &length), CARRIER_OK);
+    return out;
+}
+
+// A signature as a signing tool appends it: the certificate table at the end, named by
+// the security directory.
+Bytes signed_copy(const Bytes &file)
+{
+    Bytes out = file;
+    put32(out, SECURITY, (uint32_t)out.size());
+    put32(out, SECURITY + 4, 24);
+    out.resize(out.size() + 24, 0xab);
+    return out;
+}
+
+// The client that a setup program carries, unpacked; empty when it has none.
+Bytes carried_client(Bytes setup)
+{
+    CarriedClient client;
+    if (find_carried_client(setup.data(), (uint32_t)setup.size(), CARRIER_FILE, &client) !=
+        CARRIER_OK)
+        return Bytes();
+    Bytes data(client.unpacked_length + 1);
+    int32_t size = 0;
+    int result = unpack_image(client.image, client.image_length, data.data(),
+                              client.unpacked_length, &size);
+    data.resize(size);
+    if (result < 0 || crc32_update(0, data.data(), data.size()) != client.crc32)
+        return Bytes();
+    return data;
 }
 
 }  // namespace
@@ -327,6 +438,111 @@ TEST(PackTool, FailuresLeaveTheOutputPathAsItWas)
             EXPECT_EQ(kept, c.content) << args;
         }
     }
+}
+
+// --setup takes only this project's stub or setup program as STUB, and only a Windows
+// executable or DLL as CLIENT; what it refuses, it names, and the output path stays as
+// it was.
+TEST(PackTool, SetupRefusesAForeignStubOrClient)
+{
+    const Bytes stub = program(MARKED_STUB), client = program(CLIENT_DLL);
+    Bytes no_signature = client, signature_past_end = client;
+    no_signature[PE + 1] = 'X';
+    put32(signature_past_end, 0x3c, (uint32_t)client.size() - 2);
+    struct Case {
+        const char *args;  // STUB, CLIENT and OUT stand for the paths
+        Bytes stub;
+        Bytes client;
+        bool out_exists;
+        const char *message;
+    } cases[] = {
+        {"--setup STUB CLIENT OUT", stub, {}, true, "pack: CLIENT: is empty\n"},
+        {"--setup STUB CLIENT OUT", stub, {}, false, "pack: CLIENT: is empty\n"},
+        {"--setup STUB CLIENT OUT", stub, text_data(3000), true,
+         "pack: CLIENT: not a Windows executable or DLL\n"},
+        {"--setup STUB CLIENT OUT", stub, no_signature, false,
+         "pack: CLIENT: not a Windows executable or DLL\n"},
+        {"--setup STUB CLIENT OUT", stub, signature_past_end, true,
+         "pack: CLIENT: not a Windows executable or DLL\n"},
+        {"--setup STUB CLIENT OUT", program(OTHER_PROGRAM), client, true,
+         "pack: STUB: not a Quelmora Chat setup program or stub\n"},
+        {"--setup STUB CLIENT OUT", program(OTHER_PROGRAM), client, false,
+         "pack: STUB: not a Quelmora Chat setup program or stub\n"},
+        // Another program whose carried client holds the mark is no setup program.
+        {"--setup STUB CLIENT OUT", carrying(program(OTHER_PROGRAM), stub), client, true,
+         "pack: STUB: not a Quelmora Chat setup program or stub\n"},
+        // The stub and the client swapped.
+        {"--setup CLIENT STUB OUT", stub, client, true,
+         "pack: CLIENT: not a Quelmora Chat setup program or stub\n"},
+        {"--setup CLIENT STUB OUT", stub, client, false,
+         "pack: CLIENT: not a Quelmora Chat setup program or stub\n"},
+    };
+    for (const Case &c : cases) {
+        Folder f;
+        const std::string paths[][2] = {
+            {"STUB", f.at("stub")}, {"CLIENT", f.at("client")}, {"OUT", f.at("out")}};
+        ASSERT_TRUE(write_file(f.at("stub"), c.stub));
+        ASSERT_TRUE(write_file(f.at("client"), c.client));
+        if (c.out_exists) {
+            ASSERT_TRUE(write_file(f.at("out"), previous));
+        }
+        const std::vector<std::string> before = f.names();
+        std::string args = c.args, message = c.message;
+        for (const auto &p : paths) {
+            args = replace_all(args, p[0], p[1]);
+            message = replace_all(message, p[0], p[1]);
+        }
+        ToolRun r = pack(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_EQ(r.err, message) << args;
+        EXPECT_EQ(f.names(), before) << args;
+        Bytes kept;
+        if (c.out_exists) {
+            ASSERT_TRUE(read_file(f.at("out"), &kept)) << args;
+            EXPECT_EQ(kept, previous) << args;
+        }
+    }
+}
+
+// A setup program made by --setup carries the client DLL and has the stub as its stub
+// form. One made from that setup program, signed or not, or written over the stub
+// itself, is the one made from the stub.
+TEST(PackTool, SetupCarriesTheClientInTheStub)
+{
+    Folder f;
+    const Bytes stub = program(MARKED_STUB), client = program(CLIENT_DLL, 1),
+                other = program(CLIENT_DLL, 2);
+    ASSERT_TRUE(write_file(f.at("stub"), stub));
+    ASSERT_TRUE(write_file(f.at("client"), client));
+    ASSERT_TRUE(write_file(f.at("other"), other));
+    ToolRun r = pack("--setup " + f.at("stub") + " " + f.at("client") + " " + f.at("setup"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    Bytes setup, got;
+    ASSERT_TRUE(read_file(f.at("setup"), &setup));
+    EXPECT_EQ(carried_client(setup), client);
+    Bytes form = setup;
+    uint32_t length = 0;
+    ASSERT_EQ(make_stub_form(form.data(), (uint32_t)form.size(), &length), CARRIER_OK);
+    form.resize(length);
+    EXPECT_EQ(form, stub);
+
+    Bytes expected;
+    ASSERT_EQ(pack("--setup " + f.at("stub") + " " + f.at("other") + " " + f.at("expected")).status,
+              0);
+    ASSERT_TRUE(read_file(f.at("expected"), &expected));
+    EXPECT_EQ(carried_client(expected), other);
+    ASSERT_TRUE(write_file(f.at("signed"), signed_copy(setup)));
+    for (const char *from : {"setup", "signed"}) {
+        r = pack("--setup " + f.at(from) + " " + f.at("other") + " " + f.at("out"));
+        EXPECT_EQ(r.status, 0) << from << r.err;
+        ASSERT_TRUE(read_file(f.at("out"), &got));
+        EXPECT_EQ(got, expected) << from;
+    }
+    r = pack("--setup " + f.at("signed") + " " + f.at("other") + " " + f.at("signed"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(read_file(f.at("signed"), &got));
+    EXPECT_EQ(got, expected);
 }
 
 // A new output gets 0666 less the umask in every mode; a replaced one keeps its mode,
