@@ -129,8 +129,49 @@ void remove_leftover(const char *final_path)
         DeleteFileA(path);
 }
 
+namespace {
+
+enum { FINAL_PATH_BUFFER = 2 * MAX_PATH };
+
+// Where the system arrives when it opens path, links followed, without the "\\?\"
+// prefix; false when it cannot be opened.
+bool final_path(const char *path, char (&out)[FINAL_PATH_BUFFER])
+{
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD n = GetFinalPathNameByHandleA(h, out, sizeof out, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= sizeof out)
+        return false;
+    if (strncmp(out, "\\\\?\\", 4) == 0)
+        memmove(out, out + 4, n - 3);
+    return true;
+}
+
+}  // namespace
+
 bool is_link(const char *path)
 {
     DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return true;
+    // Some systems show a link to a file only by where it leads: opened, a file that is
+    // no link is its folder's final path followed by its own name. Only the last
+    // component counts, so that folders reached through links above are no concern.
+    const char *name = strrchr(path, '\\');
+    if (!name || name == path)
+        return false;
+    char folder[FINAL_PATH_BUFFER], reached[FINAL_PATH_BUFFER], expected[FINAL_PATH_BUFFER];
+    // The folder "C:" is the current directory of drive C: its root is meant.
+    snprintf(folder, sizeof folder, "%.*s%s", (int)(name - path), path,
+             name - path == 2 && path[1] == ':' ? "\\" : "");
+    if (!final_path(path, reached) || !final_path(folder, expected))
+        return false;
+    size_t n = strlen(expected);
+    snprintf(expected + n, sizeof expected - n, "%s", expected[n - 1] == '\\' ? name + 1 : name);
+    return _stricmp(reached, expected) != 0;
 }

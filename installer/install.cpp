@@ -80,13 +80,12 @@ int unpack_client(const CarriedClient &client, uint8_t **data)
     if (!*data)
         return OUTCOME_NO_MEMORY;
     int32_t size = 0, length = client.unpacked_length;
-    int result = unpack_image(client.image, client.image_length, *data, length, &size);
+    unpack_memory(client.image, client.image_length, *data, length, &size);
     // A damaged image must not become a broken chat.exe reported as installed.
-    if (result == 0 && size == length &&
-        crc32_update(0, *data, (size_t)length) == client.crc32)
+    if (size == length && crc32_update(0, *data, (size_t)length) == client.crc32)
         return 0;
-    log_printf("error: install : the carried client is damaged (result %d, %ld of %ld bytes)\n",
-               result, (long)size, (long)length);
+    log_printf("error: install : the carried client is damaged (%ld of %ld bytes)\n",
+               (long)size, (long)length);
     free(*data);
     *data = nullptr;
     return OUTCOME_CANNOT_WRITE;

@@ -538,6 +538,7 @@ log)
     d='C:\chat.t-log'
     key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\QuelmoraChat.t-log'
     success="info: setup : language fr
+info: install : made $d
 info: install : wrote $d\\chat.ini
 info: install : wrote $d\\first
 info: install : wrote $d\\chat.exe
@@ -786,6 +787,173 @@ OriginalFilename: setup.exe
 icon 1000: yes
 manifest asInvoker: yes"
     expect_eq "$answer" "$expected" "resources of setup.exe"
+    ;;
+concurrent)
+    # An installation of a large client and an uninstallation of the same nickname,
+    # started together or up to 0.3 s apart, in both orders, never overlap: the end is
+    # always whole, and the statuses say which. Removed with everything when the
+    # removal came second (0 and 0); installed with everything when it came first and
+    # found nothing (0 and 20).
+    remove t-race
+    installed=0 removed=0
+    for round in 0 1 2 3 4 5 6 7 8 9 10 11; do
+        delay=0.$((round % 4))
+        first=(setup_large.exe /nick=t-race) second=(setup-stub.exe /uninstall=t-race)
+        if [ $((round % 2)) = 1 ]; then
+            first=(setup-stub.exe /uninstall=t-race) second=(setup_large.exe /nick=t-race)
+        fi
+        wine_run "$bin/${first[0]}" "${first[1]}" </dev/null >/dev/null 2>&1 &
+        first_pid=$!
+        sleep "$delay"
+        wine_run "$bin/${second[0]}" "${second[1]}" </dev/null >/dev/null 2>&1 &
+        second_pid=$!
+        wait $first_pid
+        first_status=$?
+        wait $second_pid
+        second_status=$?
+        install_status=$first_status uninstall_status=$second_status
+        if [ $((round % 2)) = 1 ]; then
+            install_status=$second_status uninstall_status=$first_status
+        fi
+        expect_eq "$install_status" 0 "round $round: the installation's status"
+        case $uninstall_status in
+        0)
+            check_uninstalled t-race
+            removed=$((removed + 1))
+            ;;
+        20)
+            check_installed t-race "$language" "$large_client_file"
+            cmp -s "$drive_c/chat.t-race/uninstall.exe" "$bin/setup-stub.exe" ||
+                fail "round $round: no uninstaller"
+            check_entry t-race
+            installed=$((installed + 1))
+            remove t-race
+            ;;
+        *) fail "round $round: the uninstallation ended with $uninstall_status" ;;
+        esac
+        clear_moved_uninstallers
+    done
+    echo "installed whole $installed times, removed whole $removed times"
+    ;;
+lock-wait)
+    # A run for a nickname whose lock another run holds (in any case of its letters)
+    # waits until it is let go, then works: unattended and through the dialog after
+    # Enter. A run for another nickname does not wait.
+    remove t-wait
+    remove t-free
+    hold() {
+        rm -f lock.ready
+        probe hold-lock "$1" "$2" "$(z_path .)\\lock.ready" >/dev/null &
+        holder=$!
+        wait_file lock.ready || fail "the lock of $1 was not taken"
+        held=$(now)
+    }
+    hold T-WAIT 3000
+    start_setup /nick=t-free
+    expect_exit 0
+    took=$(seconds_since "$held")
+    below "$took" 2.5 || fail "t-free waited ${took}s for the lock of t-wait"
+    check_installed t-free "$language"
+    start_setup /nick=t-wait
+    expect_exit 0
+    took=$(seconds_since "$held")
+    below "$took" 2.9 && fail "t-wait ended ${took}s after the lock was taken, before it was let go"
+    wait $holder || fail "the lock's holder failed"
+    check_installed t-wait "$language"
+    hold t-wait 3000
+    open_dialog
+    enter_nickname t-wait enter
+    press_on_box Return success t-wait
+    took=$(seconds_since "$held")
+    below "$took" 2.9 && fail "the dialog reported ${took}s after the lock was taken"
+    expect_exit 0
+    wait $holder || fail "the lock's holder failed"
+    check_installed t-wait "$language"
+    remove t-wait
+    remove t-free
+    rm -f lock.ready
+    ;;
+damaged-file)
+    # A setup program whose own file cannot give the uninstaller it would write (one
+    # byte appended; a security directory pointing outside the file), or whose carried
+    # image is damaged: status 11 before anything is made, not even the folder.
+    work=$(mktemp -d)
+    trap 'cleanup; rm -rf "$work"' EXIT
+    remove t-dmg
+    before=$(leftovers)
+    cp "$bin/setup.exe" "$work/appended.exe" && printf x >>"$work/appended.exe" || fail "appended.exe"
+    cp "$bin/setup.exe" "$work/outside.exe" &&
+        "$HOST_TOOLS/damage_client" --security "$work/outside.exe" "$client_file" || fail "outside.exe"
+    cp "$bin/setup.exe" "$work/image.exe" &&
+        "$HOST_TOOLS/damage_client" --image "$work/image.exe" "$client_file" || fail "image.exe"
+    for program in appended outside image; do
+        drive_setup=$work/$program.exe
+        start_setup /nick=t-dmg
+        expect_exit 11
+        expect_eq "$(leftovers)" "$before" "what $program.exe left"
+        check_entry t-dmg none
+    done
+    ;;
+links)
+    # An installation folder that is a link to another folder is not used: the
+    # installation ends with status 24 and the removal too, and nothing in the folder
+    # it leads to changes. Files of an installation that are links are never followed:
+    # an uninstallation keeps them (status 22) and what they lead to, and a partial
+    # name that is a link is not written through.
+    work=$(mktemp -d)
+    trap 'cleanup; [ ! -L "$drive_c/chat.t-lnk" ] || rm "$drive_c/chat.t-lnk"; rm -rf "$work"' EXIT
+    dir=$drive_c/chat.t-lnk
+    rm -rf "$dir"  # links that an earlier run left, which only the host removes safely
+    remove t-lnk
+    mkdir "$work/elsewhere" && printf 'the user\r\n' >"$work/elsewhere/notes.txt" &&
+        cp "$bin/sample_client.exe" "$work/elsewhere/chat.exe" &&
+        printf '\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n' >"$work/elsewhere/chat.ini" ||
+        fail "cannot make the folder elsewhere"
+    snapshot() { (cd "$work" && find . -type f -exec md5sum {} + | sort); }
+    outside=$(snapshot)
+    ln -s "$work/elsewhere" "$dir"
+    start_setup /nick=t-lnk
+    expect_exit 24
+    expect_eq "$(snapshot)" "$outside" "the folder behind the link after the installation"
+    [ -z "$(find "$drive_c/users" -name 'CHAT  t-lnk.lnk')" ] || fail "a shortcut was made"
+    check_entry t-lnk none
+    # Over a whole installation whose folder became a link: nothing is removed.
+    rm "$dir"
+    start_setup /nick=t-lnk
+    expect_exit 0
+    mv "$dir" "$work/moved" && ln -s "$work/elsewhere" "$dir" || fail "cannot replace the folder"
+    start_setup /uninstall=t-lnk
+    expect_exit 24
+    expect_eq "$(snapshot | grep -v ' ./moved/')" "$outside" "the folder behind the link after the removal"
+    probe links t-lnk >/dev/null || fail "a shortcut was removed"
+    check_entry t-lnk
+    rm "$dir" && mv "$work/moved" "$dir" || fail "cannot put the folder back"
+    # Files that are links: a partial name is not written through, and the removal
+    # keeps chat.ini and first, which lead outside, and removes the rest.
+    ln -s "$work/elsewhere/notes.txt" "$dir/chat.exe.part"
+    start_setup /nick=t-lnk
+    expect_exit 8
+    rm "$dir/chat.ini" "$dir/first"
+    ln -s "$work/elsewhere/chat.ini" "$dir/chat.ini"
+    ln -s "$work/elsewhere/notes.txt" "$dir/first"
+    start_setup /uninstall=t-lnk
+    expect_exit 22
+    expect_eq "$(snapshot)" "$outside" "the files behind the links after the removal"
+    expect_eq "$(ls -A "$dir" | tr '\n' ' ')" "chat.exe.part chat.ini first " "what stays in chat.t-lnk"
+    [ -z "$(find "$drive_c/users" -name 'CHAT  t-lnk.lnk')" ] || fail "a shortcut stays"
+    check_entry t-lnk none
+    rm -rf "$dir"
+    ;;
+no-display)
+    # Without a display for its window the program cannot start: a status that says
+    # so, never 0, and nothing done.
+    before=$(leftovers)
+    remove t-nod
+    env -u DISPLAY WINEPREFIX="$drive_prefix" WINEARCH=win32 WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+        timeout 60 wine "$bin/setup.exe" /nick=t-nod </dev/null >/dev/null 2>&1
+    expect_eq "$?" 4 "the exit status without a display"
+    expect_eq "$(leftovers)" "$before" "what the run without a display left"
     ;;
 *)
     fail "unknown case $case_name"

@@ -31,6 +31,10 @@
 //   setup_probe folder NAME [VALUE]      prints the Shell Folders value NAME, or sets it
 //   setup_probe end-client PID           ends a client that start-client started
 //   setup_probe resources EXE            the version strings, icon and manifest of EXE
+//   setup_probe hold-lock NICKNAME MS READY
+//                                        holds the nickname's run lock for MS
+//                                        milliseconds, as a run for it would; creates
+//                                        the file READY once it holds it
 //
 // Texts and the window title come from the catalogue in the language that this process
 // chooses, which is the setup program's when both run with the same LC_ALL. Exit status
@@ -49,6 +53,7 @@
 #include "applist.h"
 #include "install_helpers.h"
 #include "itransl.h"
+#include "run_lock.h"
 #include "screen_check.h"
 #include "shell.h"
 
@@ -291,6 +296,18 @@ int print_links(const std::string &nickname)
     return status;
 }
 
+int hold_lock(const char *nickname, DWORD ms, const char *ready)
+{
+    if (!take_run_lock(nickname, 0)) {
+        printf("the lock of %s is held\n", nickname);
+        return 1;
+    }
+    CloseHandle(CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    Sleep(ms);
+    printf("held\n");
+    return 0;
+}
+
 int uninstall(const std::string &nickname)
 {
     remove_installation(nickname);
@@ -483,6 +500,8 @@ int main(int argc, char **argv)
         status = end_client(strtoul(arg, nullptr, 10));
     else if (command == "resources" && arg)
         status = print_resources(arg);
+    else if (command == "hold-lock" && argc == 5)
+        status = hold_lock(arg, strtoul(argv[3], nullptr, 10), argv[4]);
     if (status == 2)
         fprintf(stderr, "usage: see the top of setup_probe.cpp\n");
     fflush(stdout);

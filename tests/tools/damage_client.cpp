@@ -6,6 +6,10 @@
 //                                          its middle byte inverted, under CLIENT's
 //                                          length and CRC-32 (it unpacks to the right
 //                                          length but other bytes)
+//   damage_client --security PROGRAM CLIENT
+//                                          point the security directory (the signature's
+//                                          place) past the end of the file, the rest
+//                                          left whole
 //
 // On failure it prints one line and exits with status 1.
 #include <stdio.h>
@@ -45,11 +49,23 @@ static int fail(const char *path, const char *why)
 
 static uint8_t *bytes(std::string &s) { return (uint8_t *)&s[0]; }
 
+static uint32_t get32(const uint8_t *p)
+{
+    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+static void put32(uint8_t *p, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = (uint8_t)(v >> (8 * i));
+}
+
 int main(int argc, char **argv)
 {
     bool alter = argc == 4 && strcmp(argv[1], "--alter") == 0;
-    if (argc != 4 || (!alter && strcmp(argv[1], "--image") != 0)) {
-        fprintf(stderr, "usage: damage_client --image|--alter PROGRAM CLIENT\n");
+    bool security = argc == 4 && strcmp(argv[1], "--security") == 0;
+    if (argc != 4 || (!alter && !security && strcmp(argv[1], "--image") != 0)) {
+        fprintf(stderr, "usage: damage_client --image|--alter|--security PROGRAM CLIENT\n");
         return 2;
     }
     const char *path = argv[2];
@@ -61,6 +77,14 @@ int main(int argc, char **argv)
                                      &carried);
     if (result != CARRIER_OK)
         return fail(path, carrier_result_text(result));
+    if (security) {
+        // The security directory: the fifth data directory of the optional header,
+        // which follows the 4-byte PE signature and the 20-byte file header.
+        uint32_t pe = get32(bytes(program) + 0x3c);
+        put32(bytes(program) + pe + 24 + 96 + 4 * 8, (uint32_t)program.size());
+        put32(bytes(program) + pe + 24 + 96 + 4 * 8 + 4, 8);
+        return save(path, bytes(program), program.size()) ? 0 : fail(path, "cannot write");
+    }
     if (!alter) {
         program[(size_t)(carried.image - bytes(program)) + carried.image_length / 2] ^= 0xff;
         return save(path, bytes(program), program.size()) ? 0 : fail(path, "cannot write");
