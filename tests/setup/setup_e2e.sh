@@ -448,8 +448,13 @@ UninstallString=\"$command\"" "the entry"
     moved=$(moved_uninstallers)
     [ "$(wc -l <<<"$moved")" = 1 ] && cmp -s "$moved" "$bin/setup-stub.exe" ||
         fail "moved uninstallers: $moved"
+    # The next run removes it, and only what is an uninstaller: a file of the user's
+    # with such a name stays.
+    temp=$(dirname "$moved")
+    cp "$bin/sample_client.exe" "$temp/chat-uninstall-mytool.exe" || fail "cannot copy"
     expect_refused /uninstall=t-never 20
-    [ -z "$(moved_uninstallers)" ] || fail "the next run left $(moved_uninstallers)"
+    expect_eq "$(moved_uninstallers)" "$temp/chat-uninstall-mytool.exe" "what the next run left"
+    rm -f "$temp/chat-uninstall-mytool.exe"
 
     # A changed chat.ini and a file the client made stay, and so does the directory.
     start_setup /nick=t-un
@@ -474,13 +479,19 @@ UninstallString=\"$command\"" "the entry"
     expect_refused /nick=t-un /lang de 2
     ;;
 uninstall-clients)
-    # A running client is asked to close and everything goes; one that stays keeps
-    # chat.exe: status 21 after the wait, and nothing is removed.
+    # A running client is asked to close and everything goes; the client of another
+    # nickname runs on. One that stays keeps chat.exe: status 21 after the wait, and
+    # nothing is removed.
+    start_client t-ua
+    other_pid=$client_pid
     start_client t-uc
     start_program 'C:\chat.t-uc\uninstall.exe' /uninstall=t-uc
     expect_exit 0
     check_uninstalled t-uc
     [ -z "$(visible_client t-uc)" ] || fail "the running client was not closed"
+    [ -n "$(visible_client t-ua)" ] || fail "the client of another nickname was closed"
+    probe end-client "$other_pid" >/dev/null
+    remove t-ua
     clear_moved_uninstallers
     start_client t-uc --ignore-close
     start_program 'C:\chat.t-uc\uninstall.exe' /uninstall=t-uc
