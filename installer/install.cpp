@@ -246,8 +246,7 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
     OwnProgram program;
     int found = read_own_program(&program);
     if (found != CARRIER_OK) {
-        log_printf("error: install : cannot install from this program: %s (%d)\n",
-                   carrier_result_text(found), found);
+        log_printf("error: install : cannot install from this program (result %d)\n", found);
         return OUTCOME_CANNOT_WRITE;
     }
     uint8_t *client_data = nullptr;

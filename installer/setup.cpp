@@ -58,12 +58,12 @@ const char *const busy_text[ITRANSL_LANGUAGES] = {
     "Otra instalacion para el pseudo %s esta en curso.\nPor favor intentar mas tarde.",
 };
 const char *const folder_refused_text[ITRANSL_LANGUAGES] = {
-    "Le dossier chat.%s est un lien ou appartient \x85 un autre utilisateur\n"
+    "Le dossier chat.%s est un lien\nou appartient \x85 un autre utilisateur\n"
     "l'installation a \x82" "chou\x82" "e !",
-    "The folder chat.%s is a link or belongs to another user\nInstallation failed !",
-    "Der Ordner chat.%s ist ein Verweis oder geh\x94rt einem anderen Benutzer\n"
+    "The folder chat.%s is a link\nor belongs to another user\nInstallation failed !",
+    "Der Ordner chat.%s ist ein Verweis\noder geh\x94rt einem anderen Benutzer\n"
     "Installation wird abgebrochen !",
-    "La carpeta chat.%s es un enlace o pertenece a otro usuario\n"
+    "La carpeta chat.%s es un enlace\no pertenece a otro usuario\n"
     "la instalacion esta suspendida !",
 };
 

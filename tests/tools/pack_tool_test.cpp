@@ -13,6 +13,7 @@
 #include "codec_helpers.h"
 #include "crc32.h"
 #include "image.h"
+#include "test_program.h"
 
 namespace {
 
@@ -100,67 +101,16 @@ Bytes unpacked_image(const Folder &f, const char *image, size_t size)
     return back;
 }
 
-void put16(Bytes &b, size_t at, uint32_t v)
-{
-    b[at] = (uint8_t)v;
-    b[at + 1] = (uint8_t)(v >> 8);
-}
-
-void put32(Bytes &b, size_t at, uint32_t v)
-{
-    put16(b, at, v & 0xffff);
-    put16(b, at + 2, v >> 16);
-}
-
-// Where the fields of the programs below are.
-enum {
-    PE = 0x80,
-    OPTIONAL = PE + 24,
-    SECURITY = OPTIONAL + 96 + 4 * 8,
-    TABLE = OPTIONAL + 224,
-    HEADERS = 0x400,
-};
-
 // What a program made here stands for: this project's stub (its data holds the setup
 // mark), another program (notepad.exe, say) or a client DLL.
 enum ProgramKind { MARKED_STUB, OTHER_PROGRAM, CLIENT_DLL };
 
-// A 32-bit program of two sections as a linker lays it out: headers of 0x400 bytes,
-// file alignment 0x200, section alignment 0x1000, with its checksum. seed varies the
-// contents of the sections.
+// A program of that kind (stub_program's layout); seed varies the contents of its
+// sections.
 Bytes program(ProgramKind kind, int seed = 0)
 {
-    Bytes b(HEADERS + 0x400, 0);
-    b[0] = 'M';
-    b[1] = 'Z';
-    put32(b, 0x3c, PE);
-    memcpy(&b[PE], "PE\0\0", 4);
-    put16(b, PE + 4, 0x14c);
-    put16(b, PE + 6, 2);
-    put16(b, PE + 20, 224);
-    put16(b, PE + 22, kind == CLIENT_DLL ? 0x2102 : 0x0102);  // a DLL, or an executable
-    put16(b, OPTIONAL, 0x10b);
-    put32(b, OPTIONAL + 32, 0x1000);
-    put32(b, OPTIONAL + 36, 0x200);
-    put32(b, OPTIONAL + 56, 0x3000);
-    put32(b, OPTIONAL + 60, HEADERS);
-    put32(b, OPTIONAL + 92, 16);
-    const char *names[] = {".text", ".data"};
-    for (uint32_t i = 0; i < 2; i++) {
-        size_t h = TABLE + 40 * i;
-        memcpy(&b[h], names[i], strlen(names[i]));
-        put32(b, h + 8, 0x180);                 // virtual size
-        put32(b, h + 12, 0x1000 * (i + 1));     // virtual address
-        put32(b, h + 16, 0x200);                // raw size
-        put32(b, h + 20, HEADERS + 0x200 * i);  // raw pointer
-        for (uint32_t k = 0; k < 0x180; k++)
-            b[HEADERS + 0x200 * i + k] = (uint8_t)(k * 7 + i + seed);
-    }
-    if (kind == MARKED_STUB)
-        memcpy(&b[HEADERS + 0x200 + 0x40], SETUP_MARK, sizeof SETUP_MARK - 1);
-    uint32_t length = 0;
-    make_stub_form(b.data(), (uint32_t)b.size(), &length);  // puts the checksum in
-    return b;
+    const uint16_t characteristics = kind == CLIENT_DLL ? 0x2102 : 0x0102;  // DLL or executable
+    return stub_program(characteristics, kind == MARKED_STUB, seed);
 }
 
 // The program carrying data as its client (stored, as pack keeps data that does not
@@ -170,24 +120,7 @@ Bytes carrying(const Bytes &stub, const Bytes &data)
     Bytes image = concat(Bytes{0}, data);
     CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)data.size(),
                             crc32_update(0, data.data(), data.size())};
-    uint32_t length = 0;
-    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), client.image_length, &length),
-              CARRIER_OK);
-    Bytes out(length);
-    EXPECT_EQ(attach_client(stub.data(), (uint32_t)stub.size(), &client, out.data(), length,
-                            &length), CARRIER_OK);
-    return out;
-}
-
-// A signature as a signing tool appends it: the certificate table at the end, named by
-// the security directory.
-Bytes signed_copy(const Bytes &file)
-{
-    Bytes out = file;
-    put32(out, SECURITY, (uint32_t)out.size());
-    put32(out, SECURITY + 4, 24);
-    out.resize(out.size() + 24, 0xab);
-    return out;
+    return setup_program(stub, client);
 }
 
 // The client that a setup program carries, unpacked; empty when it has none.
