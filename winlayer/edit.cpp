@@ -3,6 +3,7 @@
 // button and the system caret.
 #include <string.h>
 
+#include "accessible.h"
 #include "events.h"
 #include "termw32.h"
 
@@ -71,6 +72,7 @@ int32_t edit_loop(object *field)
         // Caret moves alone go on; the first change ends the loop.
         if (field->changed) {
             mark_object_dirty(field);
+            notify_object(EVENT_OBJECT_VALUECHANGE, field);
             return IN_EDIT_CHANGED;
         }
     }
@@ -89,6 +91,7 @@ int32_t checkbox_loop(object *box)
         return c;
     store_shown(&box->checked, !box->checked);
     mark_object_dirty(box);
+    notify_object(EVENT_OBJECT_STATECHANGE, box);
     return IN_CHECK_TOGGLED;
 }
 
@@ -131,6 +134,7 @@ int32_t execute_object_click(object *obj, int32_t x, int32_t y)
     case OBJ_CHECKBOX:
         store_shown(&obj->checked, !obj->checked);
         mark_object_dirty(obj);
+        notify_object(EVENT_OBJECT_STATECHANGE, obj);
         return 0;
     case OBJ_BUTTON:
         return 0;  // get_event presses it

@@ -2,6 +2,7 @@
 // get_event, which turns keys and mouse actions into the application's events.
 #include <ctype.h>
 
+#include "accessible.h"
 #include "events.h"
 #include "termw32.h"
 
@@ -465,6 +466,28 @@ bool drag_or_release(screen *s, int32_t code, event *ev)
     return bitmap_event(h, code == IN_DRAG ? EV_BITMAP_DRAG : EV_BITMAP_UP, 0, ev);
 }
 
+// The action that an assistive program asked for on an object of this screen: the
+// focus moves to it and it is pressed or toggled, with the event of a click.
+bool default_action(screen *s, object *focus, event *ev)
+{
+    EnterCriticalSection(&key_lock);
+    object *o = default_action_screen == s ? default_action_object : nullptr;
+    default_action_object = nullptr;
+    LeaveCriticalSection(&key_lock);
+    if (!o || o->hidden || (o->kind != OBJ_BUTTON && o->kind != OBJ_CHECKBOX))
+        return false;
+    transfer_focus(focus, o);
+    set_focus(s, o);
+    if (o->kind == OBJ_BUTTON) {
+        press_button(o);
+        fill(ev, EV_BUTTON_PRESSED, o->id, 0);
+    } else {
+        execute_object_click(o, 0, 0);
+        fill(ev, EV_CHECK_TOGGLED, o->id, o->checked);
+    }
+    return true;
+}
+
 int32_t object_loop(object *focus)
 {
     switch (focus->kind) {
@@ -516,6 +539,8 @@ bool act(screen *s, object *focus, int32_t code, event *ev)
         fill(ev, EV_WHEEL, 0, 0);
         ev->y = last_wheel;
         return true;
+    case IN_DEFAULT_ACTION:
+        return default_action(s, focus, ev);
     case IN_RESIZED:
         fill(ev, EV_WINDOW_RESIZED, 0, 0);
         EnterCriticalSection(&input_lock);

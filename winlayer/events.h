@@ -21,6 +21,7 @@ enum {
     IN_RELEASE = -30009,
     IN_WHEEL = -30010,
     IN_RESIZED = -30011,
+    IN_DEFAULT_ACTION = -30012,  // an assistive program pressed or toggled an object
 };
 
 // Masks of wait_for_wakeup.

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "accessible.h"
 #include "main_window.h"
 #include "win_internal.h"
 
@@ -115,6 +116,8 @@ void message_box(const char *title, const char *text, const char *button_label)
     // The only object that can take the focus: Enter presses it.
     create_button(cw / 2 - button_width / 2, (lines + 2) * f, button_width, f + 9, button_label,
                   BUTTON_ID);
+    // Read out at once by screen readers: its texts and its button.
+    notify_alert();
     for (;;) {
         event ev;
         get_event(&ev);

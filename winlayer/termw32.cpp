@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "accessible.h"
 #include "command_line.h"
 #include "events.h"
 #include "log.h"
@@ -223,12 +224,23 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SIZE:
         store_window_rect(window, message == WM_SIZE);
         return 0;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
         EnterCriticalSection(&screen_lock);
         window_focused = 1;
         sync_caret();
+        object *focus = screen_top && screen_top->focus && takes_focus(screen_top->focus)
+                            ? screen_top->focus
+                            : nullptr;
         LeaveCriticalSection(&screen_lock);
+        notify_object(EVENT_OBJECT_FOCUS, focus);
         break;
+    }
+    case WM_GETOBJECT: {
+        LRESULT answer = answer_get_object(window, wparam, lparam);
+        if (answer)
+            return answer;
+        break;
+    }
     case WM_KILLFOCUS:
         EnterCriticalSection(&screen_lock);
         window_focused = 0;

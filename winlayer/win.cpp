@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "accessible.h"
 #include "log.h"
 #include "termw32.h"
 #include "win_internal.h"
@@ -137,8 +138,11 @@ bool takes_focus(const object *o)
 void set_focus(screen *s, object *o)
 {
     EnterCriticalSection(&screen_lock);
+    bool moved = s->focus != o;
     s->focus = o;
     LeaveCriticalSection(&screen_lock);
+    if (moved && o && takes_focus(o))
+        notify_object(EVENT_OBJECT_FOCUS, o);
 }
 
 void check_collision(const object *n)
@@ -321,6 +325,7 @@ void text_put(const char *text, int32_t id)
     o->text = copy;
     LeaveCriticalSection(&screen_lock);
     mark_object_dirty(o);
+    notify_object(EVENT_OBJECT_NAMECHANGE, o);
 }
 
 void create_edit(int32_t x, int32_t y, int32_t x_size, int32_t y_size, int32_t length,

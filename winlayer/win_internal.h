@@ -62,6 +62,8 @@ struct object {
     char hotkey;  // a button's hotkey character, 0 for none; application thread only
     object *prev, *next;  // the screen's ring, in creation order
     uint8_t hidden;       // skipped by painting, hit tests, focus moves and collisions
+    int32_t label_id;     // the text that names it for assistive programs, 0: the
+                          // nearest text before it
 
     // Edit field. buffer holds `length` bytes, text_length of them used, no terminator.
     int32_t length;

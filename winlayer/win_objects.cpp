@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "accessible.h"
 #include "events.h"
 #include "termw32.h"
 
@@ -85,6 +86,7 @@ void checkbox_set(int32_t checked, int32_t id)
     object *o = find_checkbox(id);
     store_shown(&o->checked, checked != 0);
     mark_object_dirty(o);
+    notify_object(EVENT_OBJECT_STATECHANGE, o);
 }
 
 int32_t checkbox_get(int32_t id)
@@ -200,6 +202,16 @@ void list_get(char *buffer, int32_t buffer_size, int32_t line, int32_t id)
     if (copied > LIST_HEADER)
         memcpy(buffer, record + LIST_HEADER, (size_t)(copied - LIST_HEADER));
     free(record);
+}
+
+void label_object(int32_t id, int32_t label_id)
+{
+    current_call = "label_object()";
+    require_screen();
+    object *o = find_object(id);
+    if (find_object(label_id)->kind != OBJ_TEXT)
+        win_fatal_format("object id %d does not denote a text", label_id);
+    store_shown(&o->label_id, label_id);
 }
 
 void hide_object(int32_t id)

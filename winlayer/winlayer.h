@@ -114,6 +114,9 @@ void bitmap_put(const uint32_t *pixels, int32_t width, int32_t height, int32_t i
 // A hidden object is not drawn, not hit by clicks and not given the focus; the focus
 // moves on from it. Showing it again checks that it overlaps nothing shown.
 void hide_object(int32_t id);
+// Names an object (an edit field, a list, a bitmap area) for screen readers by the text
+// object label_id; without it the nearest text object created before it names it.
+void label_object(int32_t id, int32_t label_id);
 void show_object(int32_t id);
 
 // Waits until something happens that concerns the application. The window becomes
