@@ -259,6 +259,8 @@ void table_from_tree(DecodeCode *code);
 void table_from_lengths(DecodeCode *code, const uint8_t *lengths, int32_t n);
 // The entries of each alphabet's symbols by themselves: arrays rather than functions,
 // so that building a table costs a load per symbol and no call.
+// Made by make_symbol_entries, which every unpacking calls first (it does the work once).
+void make_symbol_entries(void);
 extern const uint32_t *const LITERAL_ENTRIES;      // MAX_NODES_A of them
 extern const uint32_t *const DISTANCE_ENTRIES;     // MAX_NODES_B
 extern const uint32_t *const LENGTH_CODE_ENTRIES;  // CODE_LENGTH_SYMBOLS

@@ -316,6 +316,7 @@ static int decode_blocks(UnpackState *s)
 
 static void init_codes(UnpackState *s)
 {
+    make_symbol_entries();
     init_code(&s->literal_code, s->literal_tree, MAX_NODES_A, s->literal_table,
               LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, LITERAL_ENTRIES, s->literal_sorted);
     init_code(&s->distance_code, s->distance_tree, MAX_NODES_B, s->distance_table,

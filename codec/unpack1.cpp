@@ -86,16 +86,23 @@ int build_counted_code(DecodeCode *code, const uint8_t *lengths, int32_t n)
 
 // ---- Entries ----
 
-// The entries of the symbols of each alphabet, made once at compile time.
+// The entries of the symbols of each alphabet, made by the first unpacking: kept in the
+// program's file they would take 1.3 KiB of the setup program, which the loop making
+// them does not.
 struct SymbolEntries {
+    bool made;
     uint32_t literal[MAX_NODES_A];
     uint32_t distance[MAX_NODES_B];
     uint32_t length_code[CODE_LENGTH_SYMBOLS];
 };
 
-static constexpr SymbolEntries make_symbol_entries()
+static SymbolEntries symbol_entries;
+
+void make_symbol_entries(void)
 {
-    SymbolEntries t = {};
+    SymbolEntries &t = symbol_entries;
+    if (t.made)
+        return;
     for (int32_t s = 0; s < END_OF_BLOCK; s++)
         t.literal[s] = ENTRY_LITERAL | ENTRY_LITERAL_FLAG | (uint32_t)s << 16;
     t.literal[END_OF_BLOCK] = ENTRY_END;
@@ -108,14 +115,12 @@ static constexpr SymbolEntries make_symbol_entries()
             ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s];
     for (int32_t s = 0; s < CODE_LENGTH_SYMBOLS; s++)
         t.length_code[s] = ENTRY_VALUE | (uint32_t)s << 16;
-    return t;
+    t.made = true;
 }
 
-static constexpr SymbolEntries SYMBOL_ENTRIES = make_symbol_entries();
-
-const uint32_t *const LITERAL_ENTRIES = SYMBOL_ENTRIES.literal;
-const uint32_t *const DISTANCE_ENTRIES = SYMBOL_ENTRIES.distance;
-const uint32_t *const LENGTH_CODE_ENTRIES = SYMBOL_ENTRIES.length_code;
+const uint32_t *const LITERAL_ENTRIES = symbol_entries.literal;
+const uint32_t *const DISTANCE_ENTRIES = symbol_entries.distance;
+const uint32_t *const LENGTH_CODE_ENTRIES = symbol_entries.length_code;
 
 // ---- Table from tree ----
 

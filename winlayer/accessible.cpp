@@ -81,12 +81,6 @@ BSTR make_label(UINT code_page, const char *text)
     return make_string(code_page, text, length > 0 ? length : 0);
 }
 
-HRESULT give(BSTR *out, BSTR s)
-{
-    *out = s;
-    return s ? S_OK : S_FALSE;
-}
-
 // The n-th child (from 1) of the screen, null when there is none.
 object *child(const screen *s, LONG n)
 {
@@ -268,134 +262,6 @@ HRESULT STDMETHODCALLTYPE get_child_count(IAccessible *, LONG *count)
     return S_OK;
 }
 
-// The children are simple elements: the caller asks this object about them by number.
-HRESULT STDMETHODCALLTYPE get_child(IAccessible *, VARIANT id, IDispatch **out)
-{
-    *out = nullptr;
-    screen *s;
-    object *o;
-    EnterCriticalSection(&screen_lock);
-    bool there = element(id, &s, &o);
-    LeaveCriticalSection(&screen_lock);
-    return there ? S_FALSE : E_INVALIDARG;
-}
-
-HRESULT STDMETHODCALLTYPE get_name(IAccessible *, VARIANT id, BSTR *name)
-{
-    *name = nullptr;
-    screen *s;
-    object *o;
-    HRESULT result = E_INVALIDARG;
-    EnterCriticalSection(&screen_lock);
-    if (element(id, &s, &o)) {
-        // A text, a button and a check box say their own text; the other objects, that
-        // of the text that labels them.
-        const object *named = o;
-        if (o && o->kind != OBJ_TEXT && o->kind != OBJ_BUTTON && o->kind != OBJ_CHECKBOX)
-            named = label_of(s, o);
-        if (!o)
-            result = give(name, make_label(CP_ACP, s->title));
-        else
-            result = give(name, named ? make_label(CP_OEMCP, named->text) : nullptr);
-    }
-    LeaveCriticalSection(&screen_lock);
-    return result;
-}
-
-HRESULT STDMETHODCALLTYPE get_value(IAccessible *, VARIANT id, BSTR *value)
-{
-    *value = nullptr;
-    screen *s;
-    object *o;
-    HRESULT result = E_INVALIDARG;
-    EnterCriticalSection(&screen_lock);
-    if (element(id, &s, &o)) {
-        result = S_FALSE;
-        if (o && o->kind == OBJ_EDIT) {
-            char image[EDIT_LENGTH_MAX];
-            edit_display_image(o, image);
-            result = give(value, make_string(CP_OEMCP, image, o->text_length));
-        } else if (o && o->kind == OBJ_LIST) {
-            result = give(value, list_line(o, o->selected_line > 0 ? o->selected_line
-                                                                   : o->cursor_line));
-        }
-    }
-    LeaveCriticalSection(&screen_lock);
-    return result;
-}
-
-HRESULT STDMETHODCALLTYPE get_nothing(IAccessible *, VARIANT, BSTR *text)
-{
-    *text = nullptr;
-    return S_FALSE;
-}
-
-HRESULT STDMETHODCALLTYPE get_role(IAccessible *, VARIANT id, VARIANT *role)
-{
-    screen *s;
-    object *o;
-    EnterCriticalSection(&screen_lock);
-    bool there = element(id, &s, &o);
-    if (there)
-        put_child(role, role_of(o));
-    LeaveCriticalSection(&screen_lock);
-    return there ? S_OK : E_INVALIDARG;
-}
-
-HRESULT STDMETHODCALLTYPE get_state(IAccessible *, VARIANT id, VARIANT *state)
-{
-    screen *s;
-    object *o;
-    EnterCriticalSection(&screen_lock);
-    bool there = element(id, &s, &o);
-    if (there)
-        put_child(state, state_of(s, o));
-    LeaveCriticalSection(&screen_lock);
-    return there ? S_OK : E_INVALIDARG;
-}
-
-HRESULT STDMETHODCALLTYPE get_help_topic(IAccessible *, BSTR *file, VARIANT, LONG *topic)
-{
-    *file = nullptr;
-    *topic = -1;
-    return S_FALSE;
-}
-
-HRESULT STDMETHODCALLTYPE get_shortcut(IAccessible *, VARIANT id, BSTR *shortcut)
-{
-    *shortcut = nullptr;
-    screen *s;
-    object *o;
-    char keys[] = "Alt+?";
-    EnterCriticalSection(&screen_lock);
-    bool there = element(id, &s, &o), has_key = there && o && o->hotkey;
-    if (has_key)
-        keys[4] = o->hotkey;
-    LeaveCriticalSection(&screen_lock);
-    if (!there)
-        return E_INVALIDARG;
-    return has_key ? give(shortcut, make_string(CP_OEMCP, keys, -1)) : S_FALSE;
-}
-
-HRESULT STDMETHODCALLTYPE get_focus(IAccessible *, VARIANT *focus)
-{
-    focus->vt = VT_EMPTY;
-    EnterCriticalSection(&screen_lock);
-    screen *s = screen_top;
-    if (s && window_focused) {
-        LONG n = s->focus && takes_focus(s->focus) ? child_number(s, s->focus) : 0;
-        put_child(focus, n);
-    }
-    LeaveCriticalSection(&screen_lock);
-    return focus->vt == VT_EMPTY ? S_FALSE : S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE get_selection(IAccessible *, VARIANT *selection)
-{
-    selection->vt = VT_EMPTY;
-    return S_FALSE;
-}
-
 // What the default action does, in the words that assistive programs read out.
 const char *action_of(const object *o)
 {
@@ -406,18 +272,139 @@ const char *action_of(const object *o)
     return nullptr;
 }
 
+// The questions about one element, answered by answer below: first those answered with
+// a string.
+enum question { ASK_NAME, ASK_VALUE, ASK_SHORTCUT, ASK_ACTION, ASK_ROLE, ASK_STATE, ASK_CHILD };
+
+// The name: a text, a button and a check box say their own text, the other objects that
+// of the text that labels them, the client its screen's title.
+BSTR name_of(const screen *s, const object *o)
+{
+    if (!o)
+        return make_label(CP_ACP, s->title);
+    const object *named = o;
+    if (o->kind != OBJ_TEXT && o->kind != OBJ_BUTTON && o->kind != OBJ_CHECKBOX)
+        named = label_of(s, o);
+    return named ? make_label(CP_OEMCP, named->text) : nullptr;
+}
+
+// The value: an edit field's text as shown, a list's chosen line (else its cursor's).
+BSTR value_of(object *o)
+{
+    if (o && o->kind == OBJ_EDIT) {
+        char image[EDIT_LENGTH_MAX];
+        edit_display_image(o, image);
+        return make_string(CP_OEMCP, image, o->text_length);
+    }
+    if (o && o->kind == OBJ_LIST)
+        return list_line(o, o->selected_line > 0 ? o->selected_line : o->cursor_line);
+    return nullptr;
+}
+
+BSTR shortcut_of(const object *o)
+{
+    char keys[] = "Alt+?";
+    if (!o || !o->hotkey)
+        return nullptr;
+    keys[4] = o->hotkey;
+    return make_string(CP_OEMCP, keys, -1);
+}
+
+// Answers a question about the element that id names, under screen_lock: a string into
+// *(BSTR *)out, a number into *(VARIANT *)out. S_FALSE when the element has no such
+// property, E_INVALIDARG when there is no such element.
+HRESULT answer(VARIANT id, question q, void *out)
+{
+    screen *s;
+    object *o;
+    HRESULT result = E_INVALIDARG;
+    BSTR text = nullptr;
+    EnterCriticalSection(&screen_lock);
+    if (element(id, &s, &o)) {
+        result = S_OK;
+        switch (q) {
+        case ASK_NAME: text = name_of(s, o); break;
+        case ASK_VALUE: text = value_of(o); break;
+        case ASK_SHORTCUT: text = shortcut_of(o); break;
+        case ASK_ACTION:
+            text = action_of(o) ? make_string(CP_ACP, action_of(o), -1) : nullptr;
+            break;
+        case ASK_ROLE: put_child((VARIANT *)out, role_of(o)); break;
+        case ASK_STATE: put_child((VARIANT *)out, state_of(s, o)); break;
+        // The children are simple elements: the caller asks this object about them.
+        case ASK_CHILD:
+            result = S_FALSE;
+            break;
+        }
+        if (q <= ASK_ACTION) {
+            *(BSTR *)out = text;
+            result = text ? S_OK : S_FALSE;
+        }
+    }
+    LeaveCriticalSection(&screen_lock);
+    return result;
+}
+
+HRESULT STDMETHODCALLTYPE get_child(IAccessible *, VARIANT id, IDispatch **child)
+{
+    *child = nullptr;
+    return answer(id, ASK_CHILD, child);
+}
+HRESULT STDMETHODCALLTYPE get_name(IAccessible *, VARIANT id, BSTR *name)
+{
+    *name = nullptr;
+    return answer(id, ASK_NAME, name);
+}
+HRESULT STDMETHODCALLTYPE get_value(IAccessible *, VARIANT id, BSTR *value)
+{
+    *value = nullptr;
+    return answer(id, ASK_VALUE, value);
+}
+HRESULT STDMETHODCALLTYPE get_nothing(IAccessible *, VARIANT, BSTR *text)
+{
+    *text = nullptr;
+    return S_FALSE;
+}
+HRESULT STDMETHODCALLTYPE get_role(IAccessible *, VARIANT id, VARIANT *role)
+{
+    return answer(id, ASK_ROLE, role);
+}
+HRESULT STDMETHODCALLTYPE get_state(IAccessible *, VARIANT id, VARIANT *state)
+{
+    return answer(id, ASK_STATE, state);
+}
+HRESULT STDMETHODCALLTYPE get_help_topic(IAccessible *, BSTR *file, VARIANT, LONG *topic)
+{
+    *file = nullptr;
+    *topic = -1;
+    return S_FALSE;
+}
+HRESULT STDMETHODCALLTYPE get_shortcut(IAccessible *, VARIANT id, BSTR *shortcut)
+{
+    *shortcut = nullptr;
+    return answer(id, ASK_SHORTCUT, shortcut);
+}
 HRESULT STDMETHODCALLTYPE get_default_action(IAccessible *, VARIANT id, BSTR *action)
 {
     *action = nullptr;
-    screen *s;
-    object *o;
+    return answer(id, ASK_ACTION, action);
+}
+
+HRESULT STDMETHODCALLTYPE get_focus(IAccessible *, VARIANT *focus)
+{
+    focus->vt = VT_EMPTY;
     EnterCriticalSection(&screen_lock);
-    bool there = element(id, &s, &o);
-    const char *words = there ? action_of(o) : nullptr;
+    screen *s = screen_top;
+    if (s && window_focused)
+        put_child(focus, s->focus && takes_focus(s->focus) ? child_number(s, s->focus) : 0);
     LeaveCriticalSection(&screen_lock);
-    if (!there)
-        return E_INVALIDARG;
-    return words ? give(action, make_string(CP_ACP, words, -1)) : S_FALSE;
+    return focus->vt == VT_EMPTY ? S_FALSE : S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE get_selection(IAccessible *, VARIANT *selection)
+{
+    selection->vt = VT_EMPTY;
+    return S_FALSE;
 }
 
 HRESULT STDMETHODCALLTYPE select(IAccessible *, LONG, VARIANT)

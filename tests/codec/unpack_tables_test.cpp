@@ -44,6 +44,7 @@ void init(TestCode *t, const Alphabet &a, const std::vector<int> &lengths)
 
 TEST(DecodeTables, CompleteCodesTabledFromLengthsAsFromTheirTrees)
 {
+    make_symbol_entries();  // as every unpacking does first
     const Alphabet alphabets[] = {
         {MAX_NODES_A, LITERAL_TABLE_BITS, LITERAL_TABLE_SIZE, MAX_CODE_BITS, LITERAL_ENTRIES},
         {MAX_NODES_B, DISTANCE_TABLE_BITS, DISTANCE_TABLE_SIZE, MAX_CODE_BITS, DISTANCE_ENTRIES},

@@ -966,6 +966,75 @@ no-display)
     expect_eq "$?" 4 "the exit status without a display"
     expect_eq "$(leftovers)" "$before" "what the run without a display left"
     ;;
+reader)
+    # The dialog read from another process as a screen reader reads it: its objects in
+    # focus order with their roles, names, states and places, in the language of
+    # LC_ALL. In French also what it is told: typing (the field's value), a refusal box
+    # raised as an alert with its text and button, the focus back in the field, and the
+    # button's default action, which installs as Enter does, with the success box read.
+    nick=t-rd$language
+    remove "$nick"
+    case $language in
+    0) prompt="Choisissez un pseudo :" button=Continuez ;;
+    1) prompt="Select a chat nick   :" button=Continue ;;
+    2) prompt="Wählen Sie einen Namen:" button=Weiter ;;
+    3) prompt="escogar un pseudo :" button=Continuar ;;
+    esac
+    reader() { wine_run "$bin/setup_reader.exe" "$@" </dev/null | tr -d '\r'; }
+    open_dialog
+    window=$(probe window) || fail "$window"
+    read -r _ _ _ _ _ _ cx cy cw ch <<<"$window"
+    at() { echo "at $((cx + $1)) $((cy + $2)) $3 $4"; }
+    none='value=- state=read-only shortcut=- action=-'
+    expected="client client name=\"$title\" value=- state=focusable,focused shortcut=- action=- at $cx $cy $cw $ch children=3
+1 text name=\"$prompt\" $none $(at 120 100 240 24)
+2 editable-text name=\"$prompt\" value=\"\" state=focusable,focused shortcut=- action=- $(at 360 100 160 28)
+3 push-button name=\"$button\" value=- state=focusable,default shortcut=- action=\"Press\" $(at 280 236 160 32)"
+    expect_eq "$(reader tree "$title")" "$expected" "what a screen reader reads of the dialog"
+    if [ "$language" != 0 ]; then
+        xdotool key Escape
+        expect_exit 0
+        echo "PASS: $case_name"
+        exit 0
+    fi
+    rm -f reader.ready reader.stop reader.out
+    reader events "$(z_path .)\\reader.ready" "$(z_path .)\\reader.stop" >reader.out &
+    listener=$!
+    wait_file reader.ready || fail "the reader does not listen"
+    xdotool type --delay 30 'a.b'
+    seen=$(probe dialog a.b) || fail "$seen"
+    xdotool key Tab
+    seen=$(probe box character) || fail "no refusal box: $seen"
+    xdotool key Return
+    seen=$(probe no-box) || fail "the box stayed: $seen"
+    xdotool key BackSpace BackSpace BackSpace
+    xdotool type --delay 30 "$nick"
+    seen=$(probe dialog "$nick") || fail "$seen"
+    answer=$(reader press "$title" 3) || fail "the default action: $answer"
+    seen=$(probe box success "$nick") || fail "no success box after the default action: $seen"
+    # What the listener heard is checked once it has ended; the events it was sent
+    # before the box showed have reached it by then.
+    touch reader.stop
+    wait $listener
+    heard=$(cat reader.out)
+    rm -f reader.ready reader.stop reader.out
+    for line in "value 2 editable-text name=\"$prompt\" value=\"a.b\"" \
+        'alert 0 client name="Erreur"' \
+        "1 text name=\"Veuillez n'utiliser que des lettres et chiffres\"" \
+        '2 text name="pour votre pseudo - merci"' \
+        '3 push-button name="OK" value=- state=focusable,focused,default' \
+        "focus 2 editable-text name=\"$prompt\" value=\"a.b\" state=focusable,focused" \
+        "value 2 editable-text name=\"$prompt\" value=\"$nick\"" \
+        'alert 0 client name="INFO"' \
+        "text name=\"icône jaune 'CHAT $nick' qui se trouve dans vos programmes\""; do
+        grep -qF -- "$line" <<<"$heard" || fail "the reader did not hear '$line': $heard"
+    done
+    grep -q '^focus 3 push-button' <<<"$heard" || fail "no focus event for the button: $heard"
+    xdotool key Return
+    expect_exit 0
+    check_installed "$nick" "$language"
+    remove "$nick"
+    ;;
 *)
     fail "unknown case $case_name"
     ;;

@@ -6,10 +6,10 @@
 //                                     per child: number, role, name, value, states,
 //                                     keyboard shortcut, default action, place (screen
 //                                     pixels: left top width height)
-//   setup_reader events MS READY      the events of windows of class "C" for MS
-//                                     milliseconds, one line each; creates the file
-//                                     READY once it listens. An alert is followed by the
-//                                     lines of its children.
+//   setup_reader events READY STOP    the events of windows of class "C", one line
+//                                     each, until the file STOP exists (60 s at most);
+//                                     creates the file READY once it listens. An alert
+//                                     is followed by the lines of its children.
 //   setup_reader press TITLE N        does child N's default action
 //
 // Exit status 0 when done, 1 when the window or the child is not there, 2 for a bad
@@ -177,7 +177,7 @@ void CALLBACK on_event(HWINEVENTHOOK, DWORD event, HWND window, LONG object_id, 
     acc->Release();
 }
 
-int listen(DWORD ms, const char *ready)
+int listen(const char *ready, const char *stop)
 {
     HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, on_event, 0, 0,
                                          WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
@@ -186,7 +186,8 @@ int listen(DWORD ms, const char *ready)
         return 1;
     }
     CloseHandle(CreateFileA(ready, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    for (DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
+    for (DWORD start = GetTickCount();
+         GetTickCount() - start < 60000 && GetFileAttributesA(stop) == INVALID_FILE_ATTRIBUTES;) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
@@ -205,7 +206,7 @@ int main(int argc, char **argv)
     if (argc == 3 && strcmp(argv[1], "tree") == 0)
         status = print_tree(argv[2]);
     else if (argc == 4 && strcmp(argv[1], "events") == 0)
-        status = listen(strtoul(argv[2], nullptr, 10), argv[3]);
+        status = listen(argv[2], argv[3]);
     else if (argc == 4 && strcmp(argv[1], "press") == 0)
         status = press(argv[2], strtol(argv[3], nullptr, 10));
     else
