@@ -127,6 +127,8 @@ void build_first_screen(void)
     paint_sky();
     bitmap_put(picture, PICTURE_W, PICTURE_H, 0, 0, PICTURE);
     text(20, 406, 340, PICTURE_HINT, "Drag in the picture to draw.");
+    // Read out by screen readers as the picture's name: the text before it is another's.
+    label_object(PICTURE, PICTURE_HINT);
 
     text(380, 12, 340, FRUIT_LABEL, "Fruit: type to search, Enter chooses");
     create_list(380, 40, 340, 7, LINE_WIDTH, 22, 18, 18, LIST_CHOOSABLE | LIST_TYPE_AHEAD, FRUIT);

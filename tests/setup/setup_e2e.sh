@@ -1035,6 +1035,36 @@ reader)
     check_installed "$nick" "$language"
     remove "$nick"
     ;;
+gallery-reader)
+    # Every kind of object as a screen reader reads it, in the gallery: fields named by
+    # the text before them, check boxes with their state, buttons with their hotkeys,
+    # the picture named by the text the program gave it, lists with their current line;
+    # a check box's default action checks it and moves the focus to it.
+    start_program "$bin/gallery.exe"
+    wait_window "Win layer gallery" || fail "the gallery did not show"
+    reader() { wine_run "$bin/setup_reader.exe" "$@" </dev/null | tr -d '\r'; }
+    tree=$(reader tree "Win layer gallery")
+    for line in '3 editable-text name="Name:" value="" state=focusable,focused' \
+        '5 editable-text name="Town:" value="" state=focusable shortcut=- action=-' \
+        '6 check-box name="Remember the name" value=- state=focusable shortcut=- action="Check"' \
+        '7 check-box name="Show the months" value=- state=focusable,checked shortcut=- action="Uncheck"' \
+        '8 push-button name="Message box" value=- state=focusable,default shortcut="Alt+M" action="Press"' \
+        '9 push-button name="Nested screen" value=- state=focusable shortcut="Alt+N" action="Press"' \
+        '10 graphic name="Drag in the picture to draw." value=- state=read-only' \
+        '13 list name="Fruit: type to search, Enter chooses" value="Apple" state=focusable'; do
+        grep -qF -- "$line" <<<"$tree" || fail "the gallery read without '$line': $tree"
+    done
+    expect_eq "$(head -n 1 <<<"$tree" | sed 's/.* children=//')" 17 "the gallery's children"
+    answer=$(reader press "Win layer gallery" 6) || fail "the default action: $answer"
+    deadline=$(($(date +%s) + drive_bound))
+    until reader tree "Win layer gallery" | grep -qF '6 check-box name="Remember the name" value=- state=focusable,focused,checked'; do
+        [ "$(date +%s)" -le $deadline ] || fail "the check box was not checked by its default action"
+        sleep 0.05
+    done
+    focus_setup || fail "cannot focus the gallery"
+    xdotool key Escape
+    expect_exit 0
+    ;;
 *)
     fail "unknown case $case_name"
     ;;
