@@ -273,6 +273,20 @@ start_client() {
     clients+=("$client_pid")
 }
 
+# What setup_reader.exe reads of a window, as a screen reader would. Its errors go
+# nowhere: the system services that its first use of COM starts would keep them open,
+# and ctest would wait for them as for the test.
+reader() { wine_run "$bin/setup_reader.exe" "$@" </dev/null 2>/dev/null | tr -d '\r'; }
+
+# Fails unless the text $1 (what the reader read of $2) holds each of the lines $3, ...
+expect_read() {
+    local text=$1 what=$2
+    shift 2
+    for line; do
+        grep -qF -- "$line" <<<"$text" || fail "$what without '$line': $text"
+    done
+}
+
 visible_client() {
     xdotool search --onlyvisible --name "^CHAT $1\$" 2>/dev/null
 }
@@ -980,7 +994,6 @@ reader)
     2) prompt="Wählen Sie einen Namen:" button=Weiter ;;
     3) prompt="escogar un pseudo :" button=Continuar ;;
     esac
-    reader() { wine_run "$bin/setup_reader.exe" "$@" </dev/null | tr -d '\r'; }
     open_dialog
     window=$(probe window) || fail "$window"
     read -r _ _ _ _ _ _ cx cy cw ch <<<"$window"
@@ -1018,7 +1031,8 @@ reader)
     wait $listener
     heard=$(cat reader.out)
     rm -f reader.ready reader.stop reader.out
-    for line in "value 2 editable-text name=\"$prompt\" value=\"a.b\"" \
+    expect_read "$heard" "the events heard" \
+        "value 2 editable-text name=\"$prompt\" value=\"a.b\"" \
         'alert 0 client name="Erreur"' \
         "1 text name=\"Veuillez n'utiliser que des lettres et chiffres\"" \
         '2 text name="pour votre pseudo - merci"' \
@@ -1026,9 +1040,7 @@ reader)
         "focus 2 editable-text name=\"$prompt\" value=\"a.b\" state=focusable,focused" \
         "value 2 editable-text name=\"$prompt\" value=\"$nick\"" \
         'alert 0 client name="INFO"' \
-        "text name=\"icône jaune 'CHAT $nick' qui se trouve dans vos programmes\""; do
-        grep -qF -- "$line" <<<"$heard" || fail "the reader did not hear '$line': $heard"
-    done
+        "text name=\"icône jaune 'CHAT $nick' qui se trouve dans vos programmes\""
     grep -q '^focus 3 push-button' <<<"$heard" || fail "no focus event for the button: $heard"
     xdotool key Return
     expect_exit 0
@@ -1042,18 +1054,16 @@ gallery-reader)
     # a check box's default action checks it and moves the focus to it.
     start_program "$bin/gallery.exe"
     wait_window "Win layer gallery" || fail "the gallery did not show"
-    reader() { wine_run "$bin/setup_reader.exe" "$@" </dev/null | tr -d '\r'; }
     tree=$(reader tree "Win layer gallery")
-    for line in '3 editable-text name="Name:" value="" state=focusable,focused' \
+    expect_read "$tree" "the gallery" \
+        '3 editable-text name="Name:" value="" state=focusable,focused' \
         '5 editable-text name="Town:" value="" state=focusable shortcut=- action=-' \
         '6 check-box name="Remember the name" value=- state=focusable shortcut=- action="Check"' \
         '7 check-box name="Show the months" value=- state=focusable,checked shortcut=- action="Uncheck"' \
         '8 push-button name="Message box" value=- state=focusable,default shortcut="Alt+M" action="Press"' \
         '9 push-button name="Nested screen" value=- state=focusable shortcut="Alt+N" action="Press"' \
         '10 graphic name="Drag in the picture to draw." value=- state=read-only' \
-        '13 list name="Fruit: type to search, Enter chooses" value="Apple" state=focusable'; do
-        grep -qF -- "$line" <<<"$tree" || fail "the gallery read without '$line': $tree"
-    done
+        '13 list name="Fruit: type to search, Enter chooses" value="Apple" state=focusable'
     expect_eq "$(head -n 1 <<<"$tree" | sed 's/.* children=//')" 17 "the gallery's children"
     answer=$(reader press "Win layer gallery" 6) || fail "the default action: $answer"
     deadline=$(($(date +%s) + drive_bound))
