@@ -16,6 +16,7 @@
 #include "applist.h"
 #include "own_image.h"
 #include "install.h"
+#include "uninstall.h"
 #include "install_helpers.h"
 #include "shell.h"
 #include "main_window.h"
@@ -208,6 +209,38 @@ TEST_F(Install, ARunningClientIsAskedToClose)
               std::string::npos)
         << log;
     EXPECT_TRUE(end_client(&client, 5000));
+}
+
+// The uninstallation gives a client of its own installation the same chance: one close
+// request, the wait, and the retry that then removes everything. A client of another
+// nickname gets no request.
+TEST_F(Install, TheUninstallationClosesItsOwnClientAndRemovesEverything)
+{
+    use("t-unrun");
+    ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
+    start_client(nickname, false, &client);
+    ASSERT_TRUE(client.window != nullptr);
+    remove_installation("t-other");
+    ASSERT_EQ(install_client("t-other", 1), OUTCOME_SUCCESS);
+    RunningClient other;
+    start_client("t-other", false, &other);
+    ASSERT_TRUE(other.window != nullptr);
+    open_test_log();
+    EXPECT_EQ(uninstall_client(nickname.c_str()), UNINSTALL_REMOVED);
+    std::string log = log_text();
+    close_test_log();
+    std::string request = "found CHAT window : close it\n";
+    size_t at = log.find(request);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(request, at + 1), std::string::npos) << log;
+    EXPECT_NE(log.find(request + "info: uninstall : removed " + install_directory(nickname) +
+                       "\\chat.exe\n"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(path_exists(install_directory(nickname)));
+    EXPECT_TRUE(end_client(&client, 5000));
+    EXPECT_FALSE(end_client(&other, 0));  // still running until ended here
+    remove_installation("t-other");
 }
 
 TEST_F(Install, AClientThatStaysCannotBeReplaced)
