@@ -32,11 +32,13 @@ int32_t scaled(int32_t v)
 
 int32_t unscaled(int32_t p)
 {
-    // The rounded quotient is at most one off; scaled() rises by at least 1 a step.
+    // The rounded quotient is the answer or one off (scaled() rises by at least 1 a
+    // step): a walk of two steps at most settles it, and ends even where scaled()
+    // overflows at the far end of the range (MulDiv then gives -1).
     int32_t v = MulDiv(p, BASE_DPI, window_dpi);
-    while (scaled(v) > p)
+    for (int i = 0; i < 2 && scaled(v) > p; i++)
         v--;
-    while (scaled(v + 1) <= p)
+    for (int i = 0; i < 2 && v < INT32_MAX && scaled(v + 1) <= p; i++)
         v++;
     return v;
 }

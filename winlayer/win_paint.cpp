@@ -29,11 +29,11 @@ enum { INK_BLACK, INK_DARK, INK_LIGHT, INK_PALE, INK_WHITE, INK_COUNT };
 HBRUSH inks[INK_COUNT];
 HPEN tick_pen;
 
-// A stroke: an ink and three points. A coordinate below 0 counts from the far edge
-// (-1 is the last column or row).
+// A stroke: an ink and three points, x then y of each. A coordinate below 0 counts from
+// the far edge (-1 is the last column or row).
 struct stroke {
     int ink;
-    int32_t x1, y1, x2, y2, x3, y3;
+    int32_t points[6];
 };
 
 struct frame_style {
@@ -101,14 +101,14 @@ void draw_frame(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const frame_
 {
     for (int i = 0; i < style.count; i++) {
         const stroke &s = style.strokes[i];
-        int32_t x1 = x + resolve(s.x1, w), y1 = y + resolve(s.y1, h);
-        int32_t x2 = x + resolve(s.x2, w), y2 = y + resolve(s.y2, h);
-        int32_t x3 = x + resolve(s.x3, w), y3 = y + resolve(s.y3, h);
-        // Each leg leaves its end out; the next one starts there, and the third point
-        // is drawn on its own.
-        line(dc, x1, y1, x2, y2, s.ink);
-        line(dc, x2, y2, x3, y3, s.ink);
-        line(dc, x3, y3, x3 + 1, y3, s.ink);
+        POINT p[4];
+        for (int k = 0; k < 3; k++)
+            p[k] = {x + resolve(s.points[2 * k], w), y + resolve(s.points[2 * k + 1], h)};
+        // Each leg leaves its end out and the next one starts there; a last leg one
+        // pixel long draws the third point.
+        p[3] = {p[2].x + 1, p[2].y};
+        for (int k = 0; k < 3; k++)
+            line(dc, p[k].x, p[k].y, p[k + 1].x, p[k + 1].y, s.ink);
     }
 }
 
@@ -269,11 +269,12 @@ void draw_checkbox(HDC dc, const screen *s, const object *o, int32_t x, int32_t 
         RECT square = device_rect(x, y, x + b, y + h);
         int32_t sx = square.left, sy = square.top;
         int32_t sb = square.right - square.left, sh = square.bottom - square.top;
+        int32_t two = scaled(2);
         HGDIOBJ old = SelectObject(dc, tick_pen);
         for (int32_t i = 0; i < sh / 4; i++) {
             POINT p[3] = {{sx + scaled(3), sy + sh / 2 - sh / 8 + i},
                           {sx + 2 * sb / 5, sy + sh - 1 + i - sh / 4},
-                          {sx + sb - scaled(2), sy + i + scaled(2)}};
+                          {sx + sb - two, sy + i + two}};
             Polyline(dc, p, 3);
         }
         SelectObject(dc, old);
