@@ -146,10 +146,11 @@ int32_t check_scaled(int32_t v, int32_t dpi)
 
 int32_t check_unscaled(int32_t p, int32_t dpi)
 {
+    // The rounded quotient is the answer or one off.
     int32_t v = MulDiv(p, CHECK_BASE_DPI, dpi);
-    while (check_scaled(v, dpi) > p)
+    for (int i = 0; i < 2 && check_scaled(v, dpi) > p; i++)
         v--;
-    while (check_scaled(v + 1, dpi) <= p)
+    for (int i = 0; i < 2 && check_scaled(v + 1, dpi) <= p; i++)
         v++;
     return v;
 }

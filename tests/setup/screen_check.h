@@ -18,8 +18,8 @@ enum {
     CHECK_BASE_DPI = 96,     // the density of the program's own pixels
 };
 
-// A place of the program's pixels on a window of `dpi`, and the program's pixel that a
-// window pixel belongs to (the largest v whose place is at most p).
+// A place of the program's pixels on a window of `dpi` (96 or more), and the program's
+// pixel that a window pixel belongs to (the largest v whose place is at most p).
 int32_t check_scaled(int32_t v, int32_t dpi);
 int32_t check_unscaled(int32_t p, int32_t dpi);
 

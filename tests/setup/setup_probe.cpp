@@ -505,6 +505,11 @@ int main(int argc, char **argv)
         argc--;
         argv++;
     }
+    if (layout_dpi < CHECK_BASE_DPI || layout_dpi > 10 * CHECK_BASE_DPI) {
+        fprintf(stderr, "setup_probe: %d dots per inch is no density to look for\n",
+                (int)layout_dpi);
+        return 2;
+    }
     std::string command = argc > 1 ? argv[1] : "";
     const char *arg = argc > 2 ? argv[2] : nullptr;
     int status = 2;
