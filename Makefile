@@ -79,11 +79,16 @@ run: deps
 	@$(MAKE) --no-print-directory build
 	@scripts/run-setup.sh
 
-# PNGs of the dialog and of the success message in each language, into docs/.
+# PNGs of the dialog and of the success message in each language, into docs/, and of the
+# dialog on a display of 1280 x 960 at 144 DPI (150 %), in the prefix of the tests at
+# other densities.
 screenshots: deps
 	@$(MAKE) --no-print-directory build
 	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
 		scripts/setup-screenshots.sh build/win32/wineprefix build/win32/bin docs
+	@WINE_RUN_DPI=144 scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix-dpi \
+		--screen=1280x960 scripts/setup-screenshot-dpi.sh build/win32/wineprefix-dpi \
+		build/win32/bin docs/setup-144dpi.png
 
 # The win layer's gallery: on the display if DISPLAY is set, else on a private one,
 # where it leaves two screenshots in build/gallery.

@@ -11,6 +11,10 @@
 #   DISPLAY empty a private Xvfb is started for this run alone; the run then waits for
 #                 the prefix to be free and stops its wineserver and the Xvfb at the end.
 #   WINE_RUN_PERSIST  seconds the wineserver lingers after the last program (default 30).
+#   WINE_RUN_DPI      the display density (dots per inch) that the prefix's programs see,
+#                 for the tests of scaling; kept in the prefix until another is asked
+#                 for. Changing it ends the prefix's wineserver: give such runs a prefix
+#                 of their own, where no other program runs at that moment.
 #
 # The program's exit status is passed through. Its output is Windows text: lines end in
 # CRLF, which callers comparing output must allow for.
@@ -102,6 +106,18 @@ if [ "$(cat "$prefix/.prefix-ready" 2>/dev/null)" != "$setup_version" ]; then
     wineserver -k 8>&- 9>&- 2>/dev/null
     wineserver -w 8>&- 9>&- 2>/dev/null
     echo "$setup_version" >"$prefix/.prefix-ready"
+fi
+# Wine takes the density from LogPixels when its server starts: the value is set, the
+# server ended (which writes the registry out) and the next program starts a new one.
+dpi=${WINE_RUN_DPI:-}
+if [ -n "$dpi" ] && [ "$(cat "$prefix/.prefix-dpi" 2>/dev/null)" != "$dpi" ]; then
+    [[ $dpi =~ ^[1-9][0-9]{1,3}$ ]] ||
+        { echo "wine-run: WINE_RUN_DPI=$dpi is no density" >&2; exit 2; }
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+        </dev/null >>"$prefix.setup.log" 2>&1 8>&- 9>&-
+    wineserver -k 8>&- 9>&- 2>/dev/null
+    wineserver -w 8>&- 9>&- 2>/dev/null
+    echo "$dpi" >"$prefix/.prefix-dpi"
 fi
 # Start the wineserver and Wine's own services (services.exe, explorer.exe /desktop...)
 # with no link to our stdout/stderr. Started by the program under test they would inherit

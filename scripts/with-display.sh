@@ -1,17 +1,27 @@
 #!/bin/bash
-# with-display.sh --prefix=DIR COMMAND [ARGS...]
+# with-display.sh --prefix=DIR [--screen=WIDTHxHEIGHT] COMMAND [ARGS...]
 #
 # Runs COMMAND (typically ctest over the win32 tree) with one private Xvfb shared by all
 # the Wine programs it starts, so parallel tests share the display and the prefix's
 # wineserver instead of each starting its own. Afterwards it ends that wineserver and the
 # Xvfb, by their ids. Any DISPLAY inherited from the caller is ignored: tests never put
-# windows on a developer's screen. COMMAND's exit status is passed through.
+# windows on a developer's screen. The display is 1024x768 pixels unless --screen says
+# otherwise. COMMAND's exit status is passed through.
 set -u
 
+usage() {
+    echo "usage: with-display.sh --prefix=DIR [--screen=WIDTHxHEIGHT] COMMAND [ARGS...]" >&2
+    exit 2
+}
 case "${1:-}" in
 --prefix=*) prefix=${1#--prefix=}; shift ;;
-*) echo "usage: with-display.sh --prefix=DIR COMMAND [ARGS...]" >&2; exit 2 ;;
+*) usage ;;
 esac
+xvfb_screen=1024x768
+case "${1:-}" in
+--screen=*) xvfb_screen=${1#--screen=}; shift ;;
+esac
+[[ $xvfb_screen =~ ^[0-9]+x[0-9]+$ ]] && [ $# -gt 0 ] || usage
 
 here=$(dirname "$(readlink -f "$0")")
 . "$here/xvfb.sh"

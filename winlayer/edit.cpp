@@ -5,6 +5,7 @@
 
 #include "accessible.h"
 #include "events.h"
+#include "scale.h"
 #include "termw32.h"
 
 int window_focused;
@@ -157,13 +158,14 @@ void set_clicked_edit_col(object *field, int32_t x, int32_t)
     HFONT font = create_font(face, field->font.height, field->font.style);
     HGDIOBJ old = SelectObject(dc, font);
     // The text starts 4 pixels inside the field. A click on the left half of a
-    // character puts the caret before it, on the right half after it.
-    int32_t col = field->scroll_x, left = 4;
+    // character puts the caret before it, on the right half after it. The characters
+    // are measured in the window's pixels, and so is the click.
+    int32_t col = field->scroll_x, left = scaled(4), at = scaled(x);
     while (col < field->text_length) {
         SIZE s = {0, 0};
         GetTextExtentPoint32A(dc, image + col, 1, &s);
         int32_t right = left + s.cx;
-        if (x <= (left + right) / 2)
+        if (at <= (left + right) / 2)
             break;
         col++;
         left = right;
@@ -240,7 +242,8 @@ void sync_caret(void)
         return;
     // Made lazily, and made again only when its height changes.
     if (caret_wanted_height != caret_height) {
-        CreateCaret(main_window, nullptr, 2 * GetSystemMetrics(SM_CXBORDER), caret_wanted_height);
+        CreateCaret(main_window, nullptr, scaled(2 * GetSystemMetrics(SM_CXBORDER)),
+                    caret_wanted_height);
         caret_height = caret_wanted_height;
         caret_shown = 0;
     }

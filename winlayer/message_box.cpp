@@ -83,7 +83,9 @@ void message_box(const char *title, const char *text, const char *button_label)
         return;
     }
     int32_t f = current_font.height;
-    int32_t w_max = client_x_size, h_max = client_y_size;
+    // Centred in what the window shows of the screens below.
+    int32_t w_max, h_max;
+    shown_area(&w_max, &h_max);
     int32_t lines = count_lines(text);
     int32_t title_width = measure_text(title, -1) + 12;
     int32_t button_width = measure_text(button_label, -1) + 12;

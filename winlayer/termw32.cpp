@@ -12,6 +12,7 @@
 #include "command_line.h"
 #include "events.h"
 #include "log.h"
+#include "scale.h"
 #include "win_internal.h"
 
 HINSTANCE app_instance;
@@ -25,7 +26,10 @@ volatile uint8_t mouse_wakes_posted, mouse_wakes_acked;
 
 namespace {
 
-enum { ICON_ID = 1000 };
+enum {
+    ICON_ID = 1000,
+    WINDOW_SIZE_MAX = 32767,  // the largest window the system makes
+};
 
 const char window_class[] = "C";
 
@@ -51,9 +55,11 @@ void post_mouse_wake(void)
 
 void store_mouse(UINT message, WPARAM keys, LPARAM position)
 {
+    // Kept as the application's pixels, which every hit test compares with.
+    int32_t x = unscaled((int16_t)LOWORD(position)), y = unscaled((int16_t)HIWORD(position));
     EnterCriticalSection(&input_lock);
-    input_state.pointer_x = (int16_t)LOWORD(position);
-    input_state.pointer_y = (int16_t)HIWORD(position);
+    input_state.pointer_x = (int16_t)x;
+    input_state.pointer_y = (int16_t)y;
     input_state.left = (keys & MK_LBUTTON) ? 1 : 0;
     input_state.right = (keys & MK_RBUTTON) ? 1 : 0;
     input_state.middle = (keys & MK_MBUTTON) ? 1 : 0;
@@ -195,14 +201,43 @@ void store_window_rect(HWND window, bool sized)
     RECT r;
     GetWindowRect(window, &r);
     EnterCriticalSection(&input_lock);
-    input_state.window_left = r.left;
-    input_state.window_top = r.top;
-    input_state.window_width = r.right - r.left;
-    input_state.window_height = r.bottom - r.top;
+    input_state.window_left = unscaled(r.left);
+    input_state.window_top = unscaled(r.top);
+    input_state.window_width = unscaled(r.right - r.left);
+    input_state.window_height = unscaled(r.bottom - r.top);
     input_state.resized = sized ? 1 : 0;
     LeaveCriticalSection(&input_lock);
     if (sized)
         post_mouse_wake();
+}
+
+// The window came onto a display of another density, or the display's was changed:
+// the window takes the rectangle that the system suggests, its caret is made again, and
+// the next paint pass draws everything at the new scale, its fonts made at the new
+// height. The screens' places and sizes are the application's pixels and stay as they
+// are. The system passes the rectangle by address; another program can send the
+// message with any value there, so it is read with a call that fails rather than
+// faults, and without a readable, sensible rectangle the window stays as it is.
+void change_dpi(HWND window, UINT dpi, LPARAM suggested)
+{
+    EnterCriticalSection(&screen_lock);
+    window_dpi = usable_dpi(dpi);
+    if (caret_height != 0) {
+        DestroyCaret();
+        caret_height = 0;
+        caret_shown = 0;
+    }
+    LeaveCriticalSection(&screen_lock);
+    RECT r;
+    SIZE_T read = 0;
+    if (ReadProcessMemory(GetCurrentProcess(), (const void *)suggested, &r, sizeof r, &read) &&
+        read == sizeof r && r.right > r.left && r.bottom > r.top &&
+        r.right - r.left <= WINDOW_SIZE_MAX && r.bottom - r.top <= WINDOW_SIZE_MAX) {
+        set_window_size(r.right - r.left, r.bottom - r.top);
+        SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window, nullptr, FALSE);
 }
 
 LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
@@ -210,13 +245,13 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     switch (message) {
     case WM_CREATE:
         EnterCriticalSection(&screen_lock);
-        create_pens();
+        create_inks();
         LeaveCriticalSection(&screen_lock);
         return 0;
     case WM_DESTROY:
         EnterCriticalSection(&screen_lock);
         hide_caret();
-        delete_pens();
+        delete_inks();
         LeaveCriticalSection(&screen_lock);
         PostQuitMessage(0);
         return 0;
@@ -263,6 +298,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     }
     case WM_ERASEBKGND:
         return 1;  // the paint pass covers the whole client area
+    case WM_DPICHANGED:
+        change_dpi(window, LOWORD(wparam), lparam);
+        return 0;
     case WM_GETMINMAXINFO: {
         MINMAXINFO *info = (MINMAXINFO *)lparam;
         EnterCriticalSection(&input_lock);
@@ -307,12 +345,14 @@ bool create_window(void)
     char title[MODULE_PATH_MAX];
     first_title_from_path(path, title, sizeof title);
 
-    HWND window = CreateWindowExA(0, window_class, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+    HWND window = CreateWindowExA(0, window_class, title, WINDOW_STYLE,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
                                   app_instance, nullptr);
     if (!window)
         return false;
     main_window = window;
+    // Before the application starts, which reads it from then on.
+    window_dpi = dpi_of_window(window);
     ShowWindow(window, SW_HIDE);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "accessible.h"
 #include "log.h"
+#include "scale.h"
 #include "termw32.h"
 #include "win_internal.h"
 
@@ -29,26 +30,62 @@ void *allocate(size_t size, const char *failure)
     return p;
 }
 
-// The bottom screen is the window: place, size and title it.
+// The far edge of what starts at pos and is size long, no further than the largest value.
+int32_t far_edge(int32_t pos, int32_t size)
+{
+    int64_t edge = (int64_t)pos + size;
+    return edge > INT32_MAX ? INT32_MAX : (int32_t)edge;
+}
+
+// Where a window of `size` pixels at *pos lies within low .. high: moved in, and made
+// smaller when it is larger than that. Returns the size.
+int32_t fit_within(int32_t *pos, int32_t size, int32_t low, int32_t high)
+{
+    if (size > high - low)
+        size = high - low;
+    if (*pos > high - size)
+        *pos = high - size;
+    if (*pos < low)
+        *pos = low;
+    return size;
+}
+
+// The bottom screen is the window: place, size and title it. The rectangle is in the
+// application's pixels (a size of 0 or less takes the work area); the window takes it
+// at its own scale, within the work area of its monitor. The screen keeps the client
+// area of the window as asked for, so that the objects of a fixed layout are accepted
+// at every scale and on every display; where the work area cut the window, the part
+// that it shows is smaller (shown_area).
 void place_window(screen *s, int32_t x, int32_t y, int32_t x_size, int32_t y_size)
 {
-    if (x_size <= 0 || y_size <= 0)
-        get_work_area(&x, &y, &x_size, &y_size);
     char caption[WINDOW_TITLE_MAX + 1];
     int n = GetWindowTextA(main_window, caption, sizeof caption);
     caption[n < 0 ? 0 : n] = 0;
     if (strncmp(caption, s->title, WINDOW_TITLE_MAX) != 0)
         SetWindowTextA(main_window, s->title);
-    if (x_size < GetSystemMetrics(SM_CXMIN))
-        x_size = GetSystemMetrics(SM_CXMIN);
-    if (y_size < GetSystemMetrics(SM_CYMIN))
-        y_size = GetSystemMetrics(SM_CYMIN);
-    set_window_size(x_size, y_size);
-    MoveWindow(main_window, x, y, x_size, y_size, TRUE);
-    int32_t border = GetSystemMetrics(SM_CXPADDEDBORDER);
-    client_x_size = x_size - 2 * (border + GetSystemMetrics(SM_CXSIZEFRAME));
-    client_y_size = y_size - 2 * (border + GetSystemMetrics(SM_CYSIZEFRAME)) -
-                    GetSystemMetrics(SM_CYCAPTION);
+    RECT r = work_area_near(PRIMARY_ORIGIN);
+    int32_t left = r.left, top = r.top;
+    int32_t width = r.right - r.left, height = r.bottom - r.top;
+    if (x_size > 0 && y_size > 0) {
+        left = scaled(x);
+        top = scaled(y);
+        width = scaled(x_size);
+        height = scaled(y_size);
+    }
+    if (width < GetSystemMetrics(SM_CXMIN))
+        width = GetSystemMetrics(SM_CXMIN);
+    if (height < GetSystemMetrics(SM_CYMIN))
+        height = GetSystemMetrics(SM_CYMIN);
+    r = {left, top, far_edge(left, width), far_edge(top, height)};
+    RECT area = work_area_near(r);
+    int32_t shown_width = fit_within(&left, width, area.left, area.right);
+    int32_t shown_height = fit_within(&top, height, area.top, area.bottom);
+    set_window_size(shown_width, shown_height);
+    MoveWindow(main_window, left, top, shown_width, shown_height, TRUE);
+    RECT frame = window_frame();
+    int32_t frame_width = frame.right - frame.left, frame_height = frame.bottom - frame.top;
+    client_x_size = unscaled(width - frame_width);
+    client_y_size = unscaled(height - frame_height);
     s->x_size = s->x_resolution = client_x_size;
     s->y_size = s->y_resolution = client_y_size;
     add_repaint_rect({0, 0, client_x_size, client_y_size});
@@ -418,30 +455,48 @@ void free_objects(object *first, int32_t count)
     }
 }
 
+void shown_area(int32_t *width, int32_t *height)
+{
+    *width = client_x_size;
+    *height = client_y_size;
+    RECT r;
+    // A minimised window has no client area to go by: the screen counts whole.
+    if (!GetClientRect(main_window, &r) || r.right <= 0 || r.bottom <= 0)
+        return;
+    if (unscaled(r.right) < *width)
+        *width = unscaled(r.right);
+    if (unscaled(r.bottom) < *height)
+        *height = unscaled(r.bottom);
+}
+
 void get_display_size(int32_t *width, int32_t *height)
 {
     if (width)
-        *width = GetSystemMetrics(SM_CXSCREEN);
+        *width = unscaled(GetSystemMetrics(SM_CXSCREEN));
     if (height)
-        *height = GetSystemMetrics(SM_CYSCREEN);
+        *height = unscaled(GetSystemMetrics(SM_CYSCREEN));
+}
+
+RECT work_area_near(const RECT &r)
+{
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info))
+        info.rcWork = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return info.rcWork;
 }
 
 void get_work_area(int32_t *left, int32_t *top, int32_t *width, int32_t *height)
 {
-    RECT r;
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0)) {
-        r.left = r.top = 0;
-        r.right = GetSystemMetrics(SM_CXSCREEN);
-        r.bottom = GetSystemMetrics(SM_CYSCREEN);
-    }
+    RECT r = work_area_near(PRIMARY_ORIGIN);
     if (left)
-        *left = r.left;
+        *left = unscaled(r.left);
     if (top)
-        *top = r.top;
+        *top = unscaled(r.top);
     if (width)
-        *width = r.right - r.left;
+        *width = unscaled(r.right) - unscaled(r.left);
     if (height)
-        *height = r.bottom - r.top;
+        *height = unscaled(r.bottom) - unscaled(r.top);
 }
 
 int32_t text_width_of(const char *text, int32_t length, const font_spec *font)
@@ -472,7 +527,7 @@ int32_t text_width_of(const char *text, int32_t length, const font_spec *font)
         else if (!GetTextExtentPoint32A(dc, ansi, length, &size))
             log_printf("error: text_width_of() : GetTextExtentPoint32() failed\n");
         else
-            width = size.cx;
+            width = unscaled(size.cx);  // measured in the font of the window's scale
         if (old && old != HGDI_ERROR)
             SelectObject(dc, old);
         DeleteObject(f);

@@ -130,16 +130,29 @@ struct rect32 {
     int32_t left, top, right, bottom;  // right and bottom exclusive
 };
 
-// Screens and objects (win.cpp).
+// Screens and objects (win.cpp). Sizes and places are the application's pixels (96-DPI
+// units, scale.h) throughout; only the paint pass, the input side and the window's
+// placing turn them into the window's.
 extern font_spec current_font;
 extern screen *screen_top;
+// The window's client area as the bottom screen has it. Written by the application
+// thread when it places the window, and read by it alone.
 extern int32_t client_x_size, client_y_size;
+// The part of the bottom screen that the window shows now: smaller where the window
+// was cut to fit the work area, else all of it.
+void shown_area(int32_t *width, int32_t *height);
 
 object *find_object(int32_t id);
 char *copy_string(const char *text);
 void allocate_and_append_new_object(const object *filled);
+// The width of a text in the application's pixels, measured in the font as the window
+// draws it at its scale.
 int32_t text_width_of(const char *text, int32_t length, const font_spec *font);
 void update_scroll_x(object *edit);
+// The work area of the monitor nearest to r, in the window's pixels, and the primary
+// monitor's in the application's. The primary monitor is the one at the origin.
+const RECT PRIMARY_ORIGIN = {0, 0, 1, 1};
+RECT work_area_near(const RECT &r);
 void get_work_area(int32_t *left, int32_t *top, int32_t *width, int32_t *height);
 void free_objects(object *first, int32_t count);
 // Stores value in a field of an object that the paint pass reads, under screen_lock.
@@ -196,6 +209,8 @@ void add_repaint_rect(rect32 r);
 void mark_object_dirty(const object *obj);
 void request_caret_update(const object *obj);
 void flush_repaints(void);
+// A font of the given cell height in the application's pixels, made at the window's
+// scale: text is always drawn by a font of its real size.
 HFONT create_font(const char *face, int32_t height, uint32_t style);
 // The significant part of a face, NUL-terminated, into out (FONT_FACE_MAX + 1 bytes).
 void font_face_name(const char *face, char *out);
@@ -204,8 +219,9 @@ void oem_to_ansi_string(const char *src, char *dst);
 unsigned char fold_accent(unsigned char c);
 
 // Painting (win_paint.cpp), on the window thread under screen_lock.
-void create_pens(void);
-void delete_pens(void);
+// The inks and the pen that painting draws lines with, for the window's lifetime.
+void create_inks(void);
+void delete_inks(void);
 void paint_screen(HDC dc, const RECT *paint);
 
 struct thumb_geometry {

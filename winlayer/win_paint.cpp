@@ -1,9 +1,16 @@
 // The paint pass: every screen and its objects, front to back, in the look of a classic
 // grey dialog, and the caret of the focused edit field at the end of each pass.
+//
+// Places and sizes are the application's pixels; each drawing call scales them as it
+// meets the device context (scale.h). A one-pixel line is as thick as one application
+// pixel is on the window, and a text stands where its application place is on the
+// window, offset by its own extent, which is the window's pixels already: the font is
+// made at the window's scale.
 #include <stdlib.h>
 #include <string.h>
 
 #include "events.h"
+#include "scale.h"
 #include "termw32.h"
 #include "win_internal.h"
 
@@ -16,15 +23,17 @@ const COLORREF pale_grey = RGB(224, 224, 224);
 const COLORREF white = RGB(255, 255, 255);
 const COLORREF navy = RGB(0, 0, 128);
 
-enum { PEN_BLACK, PEN_DARK, PEN_LIGHT, PEN_PALE, PEN_WHITE, PEN_COUNT };
+enum { INK_BLACK, INK_DARK, INK_LIGHT, INK_PALE, INK_WHITE, INK_COUNT };
 
-HPEN pens[PEN_COUNT];
+// The lines' colours, and the pen of the check box's tick, the one slanted line.
+HBRUSH inks[INK_COUNT];
+HPEN tick_pen;
 
-// A stroke: a pen and three points. A coordinate below 0 counts from the far edge
-// (-1 is the last column or row).
+// A stroke: an ink and three points, x then y of each. A coordinate below 0 counts from
+// the far edge (-1 is the last column or row).
 struct stroke {
-    int pen;
-    int32_t x1, y1, x2, y2, x3, y3;
+    int ink;
+    int32_t points[6];
 };
 
 struct frame_style {
@@ -33,23 +42,23 @@ struct frame_style {
 };
 
 const frame_style FRAME_RAISED_BUTTON = {3,
-                                         {{PEN_WHITE, 0, -2, 0, 0, -2, 0},
-                                          {PEN_DARK, 1, -2, -2, -2, -2, 1},
-                                          {PEN_BLACK, 0, -1, -1, -1, -1, 0}}};
+                                         {{INK_WHITE, 0, -2, 0, 0, -2, 0},
+                                          {INK_DARK, 1, -2, -2, -2, -2, 1},
+                                          {INK_BLACK, 0, -1, -1, -1, -1, 0}}};
 const frame_style FRAME_PRESSED_BUTTON = {3,
-                                          {{PEN_BLACK, 0, -2, 0, 0, -2, 0},
-                                           {PEN_DARK, 1, -2, 1, 1, -2, 1},
-                                           {PEN_WHITE, 0, -1, -1, -1, -1, 0}}};
+                                          {{INK_BLACK, 0, -2, 0, 0, -2, 0},
+                                           {INK_DARK, 1, -2, 1, 1, -2, 1},
+                                           {INK_WHITE, 0, -1, -1, -1, -1, 0}}};
 const frame_style FRAME_SUNKEN = {4,
-                                  {{PEN_DARK, 0, -2, 0, 0, -2, 0},
-                                   {PEN_BLACK, 1, -3, 1, 1, -3, 1},
-                                   {PEN_PALE, 1, -2, -2, -2, -2, 1},
-                                   {PEN_WHITE, 0, -1, -1, -1, -1, 0}}};
+                                  {{INK_DARK, 0, -2, 0, 0, -2, 0},
+                                   {INK_BLACK, 1, -3, 1, 1, -3, 1},
+                                   {INK_PALE, 1, -2, -2, -2, -2, 1},
+                                   {INK_WHITE, 0, -1, -1, -1, -1, 0}}};
 const frame_style FRAME_RAISED_PANEL = {4,
-                                        {{PEN_PALE, 0, -2, 0, 0, -2, 0},
-                                         {PEN_WHITE, 1, -3, 1, 1, -3, 1},
-                                         {PEN_DARK, 1, -2, -2, -2, -2, 1},
-                                         {PEN_BLACK, 0, -1, -1, -1, -1, 0}}};
+                                        {{INK_PALE, 0, -2, 0, 0, -2, 0},
+                                         {INK_WHITE, 1, -3, 1, 1, -3, 1},
+                                         {INK_DARK, 1, -2, -2, -2, -2, 1},
+                                         {INK_BLACK, 0, -1, -1, -1, -1, 0}}};
 
 // What one pass has selected into the device context.
 struct pass_fonts {
@@ -64,26 +73,48 @@ int32_t resolve(int32_t v, int32_t size)
     return v >= 0 ? v : size + v;
 }
 
+// The pixels from a to b on one axis, b left out as a drawn line leaves its end out,
+// whichever way the line runs: first .. last, last below first when there are none.
+void span(int32_t a, int32_t b, int32_t *first, int32_t *last)
+{
+    *first = a <= b ? a : b + 1;
+    *last = a <= b ? b - 1 : a;
+}
+
+// A one-pixel line of the application's pixels from (x1, y1) to (x2, y2), across or
+// down, its end point left out: the pixels of a line that the system draws with a pen
+// one pixel wide, each as large as the window's scale makes it.
+void line(HDC dc, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int ink)
+{
+    int32_t left = x1, right = x1, top = y1, bottom = y1;
+    if (y1 == y2)
+        span(x1, x2, &left, &right);
+    else
+        span(y1, y2, &top, &bottom);
+    if (right < left || bottom < top)
+        return;
+    RECT r = device_rect(left, top, right + 1, bottom + 1);
+    FillRect(dc, &r, inks[ink]);
+}
+
 void draw_frame(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, const frame_style &style)
 {
     for (int i = 0; i < style.count; i++) {
         const stroke &s = style.strokes[i];
-        POINT p[4] = {{x + resolve(s.x1, w), y + resolve(s.y1, h)},
-                      {x + resolve(s.x2, w), y + resolve(s.y2, h)},
-                      {x + resolve(s.x3, w), y + resolve(s.y3, h)},
-                      {0, 0}};
-        // A polyline leaves out its last point: one more makes the third one drawn.
+        POINT p[4];
+        for (int k = 0; k < 3; k++)
+            p[k] = {x + resolve(s.points[2 * k], w), y + resolve(s.points[2 * k + 1], h)};
+        // Each leg leaves its end out and the next one starts there; a last leg one
+        // pixel long draws the third point.
         p[3] = {p[2].x + 1, p[2].y};
-        HGDIOBJ old = SelectObject(dc, pens[s.pen]);
-        Polyline(dc, p, 4);
-        SelectObject(dc, old);
+        for (int k = 0; k < 3; k++)
+            line(dc, p[k].x, p[k].y, p[k + 1].x, p[k + 1].y, s.ink);
     }
 }
 
 void dot(HDC dc, int32_t x, int32_t y)
 {
-    POINT p[2] = {{x, y}, {x + 1, y}};
-    Polyline(dc, p, 2);
+    line(dc, x, y, x + 1, y, INK_BLACK);
 }
 
 // Every other pixel of the outline from (x+2, y+2) to (x+w-2, y+h-2), once around
@@ -93,7 +124,6 @@ void draw_dotted_rect(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h)
     int32_t x0 = x + 2, y0 = y + 2, x1 = x + w - 2, y1 = y + h - 2;
     if (x1 < x0 || y1 < y0)
         return;
-    HGDIOBJ old = SelectObject(dc, pens[PEN_BLACK]);
     bool on = true;
     auto visit = [&](int32_t px, int32_t py) {
         if (on)
@@ -110,24 +140,31 @@ void draw_dotted_rect(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h)
     if (x1 > x0)
         for (int32_t py = y1 - 1; py > y0; py--)
             visit(x0, py);
-    SelectObject(dc, old);
 }
 
-void fill_rect(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, COLORREF color)
+void fill_device_rect(HDC dc, const RECT &r, COLORREF color)
 {
-    RECT r = {x, y, x + w, y + h};
     HBRUSH brush = CreateSolidBrush(color);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
 }
 
-// Text drawn clipped to a rectangle whose area is first filled with the background.
-void text_in_rect(HDC dc, int32_t x, int32_t y, const RECT &clip, const char *text, int32_t n,
-                  COLORREF fore, COLORREF back)
+void fill_rect(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, COLORREF color)
+{
+    fill_device_rect(dc, device_rect(x, y, x + w, y + h), color);
+}
+
+// A text clipped to the application's rectangle `clip`, whose area is first filled with
+// the background. It starts at the window pixel of the application's point (x, y), less
+// `back` of the window's pixels: half of the text's extent centres it on the point.
+void text_in_rect(HDC dc, int32_t x, int32_t y, SIZE back, const rect32 &clip, const char *text,
+                  int32_t n, COLORREF fore, COLORREF paper)
 {
     COLORREF old_fore = SetTextColor(dc, fore);
-    COLORREF old_back = SetBkColor(dc, back);
-    ExtTextOutA(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &clip, text, (UINT)(n < 0 ? 0 : n), nullptr);
+    COLORREF old_back = SetBkColor(dc, paper);
+    RECT r = device_rect(clip.left, clip.top, clip.right, clip.bottom);
+    ExtTextOutA(dc, scaled(x) - back.cx, scaled(y) - back.cy, ETO_CLIPPED | ETO_OPAQUE, &r, text,
+                (UINT)(n < 0 ? 0 : n), nullptr);
     SetTextColor(dc, old_fore);
     SetBkColor(dc, old_back);
 }
@@ -177,8 +214,8 @@ void draw_text_object(HDC dc, const object *o, int32_t x, int32_t y)
     char *ansi = ansi_copy(text, n);
     if (!ansi)
         return;
-    RECT clip = {x, y, x + o->x_size, y + o->y_size};
-    text_in_rect(dc, x, y, clip, ansi, n, o->font.color, light_grey);
+    text_in_rect(dc, x, y, {0, 0}, {x, y, x + o->x_size, y + o->y_size}, ansi, n, o->font.color,
+                 light_grey);
     free(ansi);
 }
 
@@ -195,10 +232,9 @@ void draw_edit(HDC dc, const object *o, int32_t x, int32_t y)
                 shown[i] = '*';
     oem_to_ansi(shown, shown, o->text_length);
     int32_t a = extent(dc, "A", 1).cy;
-    RECT inner = {x + 2, y + 2, x + w - 2, y + h - 2};
     int32_t from = o->scroll_x < o->text_length ? o->scroll_x : o->text_length;
-    text_in_rect(dc, x + 4, y + h / 2 - a / 2, inner, shown + from, o->text_length - from,
-                 o->font.color, white);
+    text_in_rect(dc, x + 4, y + h / 2, {0, a / 2}, {x + 2, y + 2, x + w - 2, y + h - 2},
+                 shown + from, o->text_length - from, o->font.color, white);
     free(shown);
     draw_frame(dc, x, y, w, h, FRAME_SUNKEN);
 }
@@ -212,9 +248,9 @@ void draw_button(HDC dc, const screen *s, const object *o, int32_t x, int32_t y)
     char *ansi = ansi_copy(label, n);
     if (ansi) {
         SIZE c = extent(dc, ansi, n);
-        RECT clip = {x + d + 1, y + d + 1, x + d + w - 2, y + d + h - 2};
-        text_in_rect(dc, x + d + w / 2 - c.cx / 2, y + d + h / 2 - c.cy / 2, clip, ansi, n,
-                     o->font.color, light_grey);
+        text_in_rect(dc, x + d + w / 2, y + d + h / 2, {c.cx / 2, c.cy / 2},
+                     {x + d + 1, y + d + 1, x + d + w - 2, y + d + h - 2}, ansi, n, o->font.color,
+                     light_grey);
         free(ansi);
     }
     draw_frame(dc, x, y, w, h, o->pressed ? FRAME_PRESSED_BUTTON : FRAME_RAISED_BUTTON);
@@ -228,12 +264,17 @@ void draw_checkbox(HDC dc, const screen *s, const object *o, int32_t x, int32_t 
     draw_frame(dc, x, y, b, h, FRAME_SUNKEN);
     fill_rect(dc, x + 2, y + 2, b - 4, h - 4, white);
     if (o->checked) {
-        // H/4 strokes, each one pixel lower, make a thick tick.
-        HGDIOBJ old = SelectObject(dc, pens[PEN_BLACK]);
-        for (int32_t i = 0; i < h / 4; i++) {
-            POINT p[3] = {{x + 3, y + h / 2 - h / 8 + i},
-                          {x + 2 * b / 5, y + h - 1 + i - h / 4},
-                          {x + b - 2, y + i + 2}};
+        // H/4 strokes, each one pixel lower, make a thick tick: drawn in the window's
+        // pixels, so that it is as thick at every scale.
+        RECT square = device_rect(x, y, x + b, y + h);
+        int32_t sx = square.left, sy = square.top;
+        int32_t sb = square.right - square.left, sh = square.bottom - square.top;
+        int32_t two = scaled(2);
+        HGDIOBJ old = SelectObject(dc, tick_pen);
+        for (int32_t i = 0; i < sh / 4; i++) {
+            POINT p[3] = {{sx + scaled(3), sy + sh / 2 - sh / 8 + i},
+                          {sx + 2 * sb / 5, sy + sh - 1 + i - sh / 4},
+                          {sx + sb - two, sy + i + two}};
             Polyline(dc, p, 3);
         }
         SelectObject(dc, old);
@@ -243,8 +284,8 @@ void draw_checkbox(HDC dc, const screen *s, const object *o, int32_t x, int32_t 
     char *ansi = ansi_copy(label, n);
     if (ansi) {
         int32_t a = extent(dc, "A", 1).cy;
-        RECT clip = {x + b, y, x + w, y + h};
-        text_in_rect(dc, x + b + 4, y + h / 2 - a / 2, clip, ansi, n, text_color, light_grey);
+        text_in_rect(dc, x + b + 4, y + h / 2, {0, a / 2}, {x + b, y, x + w, y + h}, ansi, n,
+                     text_color, light_grey);
         free(ansi);
     }
     if (s->focus == o)
@@ -254,11 +295,8 @@ void draw_checkbox(HDC dc, const screen *s, const object *o, int32_t x, int32_t 
 void draw_list_row(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
                    const char *line, int32_t n, bool highlighted, bool cursor)
 {
-    RECT clip = {x, y, x + width, y + height};
-    if (highlighted)
-        text_in_rect(dc, x, y, clip, line, n, white, text_color);
-    else
-        text_in_rect(dc, x, y, clip, line, n, text_color, white);
+    text_in_rect(dc, x, y, {0, 0}, {x, y, x + width, y + height}, line, n,
+                 highlighted ? white : text_color, highlighted ? text_color : white);
     if (cursor)
         draw_dotted_rect(dc, x - 2, y - 2, width + 3, height + 3);
 }
@@ -295,17 +333,14 @@ void draw_list_rows(HDC dc, const screen *s, object *o, int32_t x, int32_t y, in
 // Seven, five, three and one pixels: a triangle pointing up (-1) or down (+1).
 void draw_arrow(HDC dc, int32_t x, int32_t y, int32_t w, int32_t h, int direction)
 {
-    HGDIOBJ old = SelectObject(dc, pens[PEN_BLACK]);
     int32_t cx = x + w / 2, y0 = y + h / 2 - direction;
     for (int32_t k = 0; k < 4; k++) {
         int32_t yk = y0 + k * direction;
         if (yk > y + h - 1)
             yk = y + h - 1;
         int32_t from = cx - 3 + k, to = cx + 4 - k;
-        POINT p[2] = {{from > x ? from : x, yk}, {to < x + w - 1 ? to : x + w - 1, yk}};
-        Polyline(dc, p, 2);
+        line(dc, from > x ? from : x, yk, to < x + w - 1 ? to : x + w - 1, yk, INK_BLACK);
     }
-    SelectObject(dc, old);
 }
 
 void draw_list_frame(HDC dc, const object *o, int32_t x, int32_t y)
@@ -350,8 +385,11 @@ void draw_list(HDC dc, const screen *s, object *o, int32_t x, int32_t y, const R
 
 void draw_bitmap(HDC dc, const object *o, int32_t x, int32_t y)
 {
+    // The picture is the application's pixels: at a larger scale each becomes a block.
+    RECT r = device_rect(x, y, x + o->x_size, y + o->y_size);
     if (o->has_image)
-        BitBlt(dc, x, y, o->x_size, o->y_size, o->bitmap_dc, 0, 0, SRCCOPY);
+        StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, o->bitmap_dc, 0, 0,
+                   o->x_size, o->y_size, SRCCOPY);
 }
 
 void draw_object(HDC dc, const screen *s, object *o, int32_t x, int32_t y, const RECT *paint)
@@ -382,12 +420,10 @@ void draw_screen_frame(HDC dc, const screen *s)
 {
     int32_t x = s->x, y = s->y, w = s->x_size, h = s->y_size, t = s->title_height;
     if (t != 0) {
-        RECT bar = {x + 2, y + 2, x + w - 2, y + 2 + t};
         int32_t n = (int32_t)strlen(s->title);
         SIZE c = extent(dc, s->title, n);
-        text_in_rect(dc, bar.left + (bar.right - bar.left) / 2 - c.cx / 2,
-                     bar.top + (bar.bottom - bar.top) / 2 - c.cy / 2, bar, s->title, n, white,
-                     navy);
+        text_in_rect(dc, x + 2 + (w - 4) / 2, y + 2 + t / 2, {c.cx / 2, c.cy / 2},
+                     {x + 2, y + 2, x + w - 2, y + 2 + t}, s->title, n, white, navy);
     }
     draw_frame(dc, x, y, w, h, FRAME_RAISED_PANEL);
     fill_rect(dc, x + 2, y + t + 2, w - 4, h - t - 4, light_grey);
@@ -402,7 +438,8 @@ bool meets(const RECT *paint, int32_t left, int32_t top, int32_t width, int32_t 
 
 bool exclude(HDC dc, int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    return ExcludeClipRect(dc, left, top, left + width, top + height) == NULLREGION;
+    RECT r = device_rect(left, top, left + width, top + height);
+    return ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom) == NULLREGION;
 }
 
 void place_edit_caret(HDC dc, pass_fonts &pf, const screen *s, const object *o)
@@ -414,51 +451,61 @@ void place_edit_caret(HDC dc, pass_fonts &pf, const screen *s, const object *o)
     int32_t a = extent(dc, "A", 1).cy;
     int32_t n = o->cursor_col - o->scroll_x;
     int32_t cw = n > 0 ? extent(dc, image + o->scroll_x, n).cx : 0;
-    set_caret(s->origin_x + o->x + 4 + cw, s->origin_y + o->y + o->y_size / 2 - a / 2, a);
+    set_caret(scaled(s->origin_x + o->x + 4) + cw,
+              scaled(s->origin_y + o->y + o->y_size / 2) - a / 2, a);
 }
 
-// Draws one screen's objects, then its frame or background. Returns true once the
+// Draws one screen's objects, then its frame or background, over `area`, the
+// application's pixels of `paint`, the window's pixels to paint. Returns true once the
 // whole area to paint is covered.
-bool paint_one_screen(HDC dc, pass_fonts &pf, const screen *s, const RECT *paint)
+bool paint_one_screen(HDC dc, pass_fonts &pf, const screen *s, const RECT *area,
+                      const RECT *paint)
 {
     object *o = s->first_object;
     for (int32_t i = 0; i < s->object_count; i++, o = o->next) {
         if (o->hidden)
             continue;
         int32_t left = s->origin_x + o->x, top = s->origin_y + o->y;
-        if (!meets(paint, left, top, o->x_size, o->y_size))
+        if (!meets(area, left, top, o->x_size, o->y_size))
             continue;
         select_font(dc, pf, o->font);
-        draw_object(dc, s, o, left, top, paint);
+        draw_object(dc, s, o, left, top, area);
         if (exclude(dc, left, top, o->x_size, o->y_size))
             return true;
     }
-    if (!meets(paint, s->x, s->y, s->x_size, s->y_size))
+    // The bottom screen is the whole client area, to the window's last pixel, which
+    // the screen's size at the window's scale may fall a pixel short of.
+    if (!s->next) {
+        fill_device_rect(dc, *paint, light_grey);
+        return true;
+    }
+    if (!meets(area, s->x, s->y, s->x_size, s->y_size))
         return false;
     select_font(dc, pf, s->title_font);
-    if (!s->next)
-        fill_rect(dc, s->x, s->y, s->x_size, s->y_size, light_grey);
-    else
-        draw_screen_frame(dc, s);
+    draw_screen_frame(dc, s);
     return exclude(dc, s->x, s->y, s->x_size, s->y_size);
 }
 
 }  // namespace
 
-void create_pens(void)
+void create_inks(void)
 {
-    const COLORREF colors[PEN_COUNT] = {text_color, dark_grey, light_grey, pale_grey, white};
-    for (int i = 0; i < PEN_COUNT; i++)
-        pens[i] = CreatePen(PS_SOLID, 1, colors[i]);
+    const COLORREF colors[INK_COUNT] = {text_color, dark_grey, light_grey, pale_grey, white};
+    for (int i = 0; i < INK_COUNT; i++)
+        inks[i] = CreateSolidBrush(colors[i]);
+    tick_pen = CreatePen(PS_SOLID, 1, text_color);
 }
 
-void delete_pens(void)
+void delete_inks(void)
 {
-    for (int i = 0; i < PEN_COUNT; i++) {
-        if (pens[i])
-            DeleteObject(pens[i]);
-        pens[i] = nullptr;
+    for (int i = 0; i < INK_COUNT; i++) {
+        if (inks[i])
+            DeleteObject(inks[i]);
+        inks[i] = nullptr;
     }
+    if (tick_pen)
+        DeleteObject(tick_pen);
+    tick_pen = nullptr;
 }
 
 void paint_screen(HDC dc, const RECT *paint)
@@ -468,8 +515,11 @@ void paint_screen(HDC dc, const RECT *paint)
     SetTextColor(dc, text_color);
     SetBkColor(dc, light_grey);
     pass_fonts pf = {};
+    // The application's pixels that the area to paint touches, wholly or in part.
+    RECT area = {unscaled(paint->left), unscaled(paint->top), unscaled(paint->right - 1) + 1,
+                 unscaled(paint->bottom - 1) + 1};
     for (const screen *s = screen_top; s; s = s->next)
-        if (paint_one_screen(dc, pf, s, paint))
+        if (paint_one_screen(dc, pf, s, &area, paint))
             break;
     // The caret is placed on every pass, also when the field lies outside the area.
     const screen *top = screen_top;

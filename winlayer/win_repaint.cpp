@@ -5,6 +5,7 @@
 
 #include "events.h"
 #include "log.h"
+#include "scale.h"
 #include "termw32.h"
 #include "win_internal.h"
 
@@ -104,7 +105,7 @@ void flush_repaints(void)
     InterlockedExchange(&painted, repaint_count == 0 ? 1 : 0);
     for (int32_t i = 0; i < repaint_count; i++) {
         const rect32 &p = repaint_list[i];
-        RECT r = {p.left, p.top, p.right, p.bottom};
+        RECT r = device_rect(p.left, p.top, p.right, p.bottom);
         InvalidateRect(main_window, &r, FALSE);
     }
     repaint_count = 0;
@@ -112,7 +113,7 @@ void flush_repaints(void)
 
 HFONT create_font(const char *face, int32_t height, uint32_t style)
 {
-    return CreateFontA(height, 0, 0, 0, (style & FONT_BOLD) ? FW_BOLD : FW_DONTCARE,
+    return CreateFontA(scaled(height), 0, 0, 0, (style & FONT_BOLD) ? FW_BOLD : FW_DONTCARE,
                        (style & FONT_ITALIC) ? TRUE : FALSE,
                        (style & FONT_UNDERLINE) ? TRUE : FALSE, FALSE, ANSI_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,

@@ -47,9 +47,14 @@ done
 
 # What an independent reader of the headers says: no time stamp, the right checksum,
 # data execution prevention, address space randomisation and terminal-server awareness
-# on, and a manifest naming Windows 7, 8, 8.1 and 10 (and 11).
+# on, and a manifest naming Windows 7, 8, 8.1 and 10 (and 11) that, read as XML, says
+# the program draws at each display's density itself: per monitor, version 2 where
+# Windows has it (dpiAwareness), and per monitor from 8.1, at the system's density before
+# (dpiAware), each element in its own namespace, where Windows looks for it.
 /usr/bin/python3 - "$work/one/dist/setup.exe" "$work/one/dist/setup-stub.exe" <<'PY' || fail "headers"
 import sys, pefile
+import xml.etree.ElementTree as xml
+settings = "{urn:schemas-microsoft-com:asm.v3}application/{urn:schemas-microsoft-com:asm.v3}windowsSettings/"
 for path in sys.argv[1:]:
     pe = pefile.PE(path)
     assert pe.FILE_HEADER.TimeDateStamp == 0, (path, "time stamp")
@@ -61,6 +66,11 @@ for path in sys.argv[1:]:
     text = pe.get_data(data.OffsetToData, data.Size).decode()
     for os_id in ("35138b9a", "4a2f28e3", "1f676c76", "8e0f7a12"):
         assert "<supportedOS Id=\"{%s-" % os_id in text, (path, os_id)
+    root = xml.fromstring(text)
+    aware = root.findtext(settings + "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware")
+    assert aware == "true/pm", (path, aware)
+    awareness = root.findtext(settings + "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+    assert awareness == "PerMonitorV2, PerMonitor", (path, awareness)
 PY
 
 "$tools/pack" --setup "$work/one/dist/setup-stub.exe" "$work/one/out/bin/sample_client.exe" \

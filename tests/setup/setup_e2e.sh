@@ -15,6 +15,12 @@ set -u
 case_name=$1 locale=$2 prefix=$3 bin=$4 client_file=$5 large_client_file=$6
 here=$(dirname "$(readlink -f "$0")")
 scripts=$here/../../scripts
+# The case at another density has a display of its own, of the size DPI_SCREEN, and the
+# prefix it is given sees WINE_RUN_DPI dots per inch (see scripts/wine-run.sh).
+if [ "$case_name" = dpi ] && [ -z "${dpi_display:-}" ]; then
+    export dpi_display=$DPI_SCREEN
+    exec "$scripts/with-display.sh" --prefix="$prefix" --screen="$DPI_SCREEN" "$0" "$@"
+fi
 if [ -z "${DISPLAY:-}" ]; then
     exec "$scripts/with-display.sh" --prefix="$prefix" "$0" "$@"
 fi
@@ -49,6 +55,13 @@ locale_of() {
     *) echo en_US.UTF-8 ;;
     esac
 }
+
+# The window's density: the program's pixels at v * dpi / 96 of the window's, rounded
+# half away from zero as MulDiv does (v >= 0 here), and a window pixel back in the
+# program's (the largest v whose place is at most p).
+dpi=${WINE_RUN_DPI:-96}
+scaled() { echo $((($1 * dpi + 48) / 96)); }
+unscaled() { echo $(((96 * $1 + 47) / dpi)); }
 
 clients=()
 saved_folders=()
@@ -141,8 +154,9 @@ dismiss_box() {
 
 # Types a nickname, sees it in the field ($3, what the field holds, if not all of it)
 # and asks for the check in the way given: Return, Tab, a click on the continue
-# button (160 x 32 at 280, 236 in the client area) or a tap on it (press and release
-# sent at once, as a touchpad or xdotool's click makes them).
+# button (160 x 32 at 280, 236 in the client area, its middle at the window's scale)
+# or a tap on it (press and release sent at once, as a touchpad or xdotool's click
+# makes them).
 enter_nickname() {
     local nick=$1 how=$2 shown=${3:-$1}
     xdotool type --delay 30 -- "$nick"
@@ -155,14 +169,14 @@ enter_nickname() {
     tap)
         window=$(probe window) || fail "$window"
         read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
-        xdotool mousemove $((cx + 360)) $((cy + 252)) click 1
+        xdotool mousemove $((cx + $(scaled 360))) $((cy + $(scaled 252))) click 1
         ;;
     click)
         # The win layer looks at the mouse button's state rather than queueing clicks,
         # so the button is held until the dialog shows it pressed, as a hand would.
         window=$(probe window) || fail "$window"
         read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
-        xdotool mousemove $((cx + 360)) $((cy + 252)) mousedown 1
+        xdotool mousemove $((cx + $(scaled 360))) $((cy + $(scaled 252))) mousedown 1
         seen=$(probe dialog "$shown" pressed)
         local pressed=$?
         xdotool mouseup 1
@@ -968,6 +982,46 @@ links)
     [ -z "$(find "$drive_c/users" -name 'CHAT  t-lnk.lnk')" ] || fail "a shortcut stays"
     check_entry t-lnk none
     rm -rf "$dir"
+    ;;
+dpi)
+    # At WINE_RUN_DPI dots per inch on a display of DPI_SCREEN pixels: the window takes
+    # its 750 x 550 of the program's pixels at the scaled size, centred on the display in
+    # the program's pixels, or, where that would not fit, the work area (the whole
+    # display here). The dialog's texts are drawn in the font of the scaled height at
+    # their scaled places, with the frames of the field and the button at theirs (setup_probe
+    # looks for the dialog and its boxes at the display's density); a click on the
+    # button at its scaled place installs, and the box of the outcome shows centred in
+    # what the window shows.
+    expect_eq "$(xdotool getdisplaygeometry | tr ' ' x)" "$DPI_SCREEN" "the display"
+    read -r screen_w screen_h <<<"$(xdotool getdisplaygeometry)"
+    left=$(scaled $((($(unscaled "$screen_w") - 750) / 2)))
+    top=$(scaled $((($(unscaled "$screen_h") - 550) / 2)))
+    width=$(scaled 750) height=$(scaled 550)
+    if [ "$width" -gt "$screen_w" ] || [ "$height" -gt "$screen_h" ]; then
+        left=0 top=0 width=$screen_w height=$screen_h
+    fi
+    nick=t-dpi$dpi
+    remove "$nick"
+    open_dialog
+    window=$(probe window) || fail "$window"
+    expect_eq "$(echo "$window" | cut -d' ' -f1-5)" "window $left $top $width $height" \
+        "window place at $dpi DPI"
+    enter_nickname "$nick" click
+    press_on_box Return success "$nick"
+    expect_exit 0
+    check_installed "$nick" "$language"
+    remove "$nick"
+    # Told that its display has DPI_OTHER dots per inch now (as Windows tells it when
+    # the window moves to another display), the window draws the dialog at that
+    # density, the text typed so far included.
+    open_dialog
+    xdotool type --delay 30 -- "$nick"
+    seen=$(probe dialog "$nick") || fail "before the change: $seen"
+    probe dpi-changed "$DPI_OTHER" >/dev/null || fail "the window took no WM_DPICHANGED"
+    seen=$(probe "--dpi=$DPI_OTHER" dialog "$nick") || fail "at $DPI_OTHER DPI: $seen"
+    xdotool key Escape
+    expect_exit 0
+    expect_eq "$(leftovers | grep -c "$nick")" 0 "what the cancelled dialog left"
     ;;
 no-display)
     # Without a display for its window the program cannot start: a status that says

@@ -4,6 +4,8 @@
 // compared with the screen, see screen_check.h), what the installation's shortcuts
 // point to, running clients, and the resources of the exe.
 //
+//   setup_probe [--dpi=N] COMMAND ...    the window's texts and frames are looked for as
+//                                        drawn at N dots per inch (default: the display's)
 //   setup_probe window                   the setup window: "window L T W H client X Y W H"
 //   setup_probe dialog [NICKNAME [pressed]]
 //                                        waits until the dialog shows, NICKNAME in its
@@ -15,6 +17,11 @@
 //                                        focus mark (button) or shows none (field)
 //   setup_probe settled                  waits until the window stops changing
 //   setup_probe close                    asks the setup window to close, as its close box does
+//   setup_probe dpi-changed N            tells the window that its display has N dots per
+//                                        inch now, as Windows does when the window moves
+//                                        to another display or the display's scale
+//                                        changes; the rectangle it suggests cannot be
+//                                        passed from another process, so none is
 //   setup_probe interrupt kill|close FILE SIZE READY
 //                                        waits until FILE holds at least SIZE bytes, then
 //                                        ends the setup program (TerminateProcess) or asks
@@ -78,6 +85,14 @@ HWND setup_window()
     return FindWindowA("C", ansi(itransl_sentence(0)).c_str());
 }
 
+// The density that the window is looked at for (--dpi=, else the display's).
+int32_t layout_dpi = CHECK_BASE_DPI;
+
+int32_t sc(int32_t v)
+{
+    return check_scaled(v, layout_dpi);
+}
+
 // ---- What the window shows ----
 
 // The texts of the box for a situation, as the setup dialog shows them.
@@ -127,7 +142,7 @@ int wait_dialog(const char *nickname, bool pressed)
 {
     std::string prompt = ansi(itransl_sentence(3)), label = ansi(itransl_sentence(4));
     return wait_for_layout("dialog", [&](int32_t, int32_t) {
-        return dialog_layout(prompt, label, nickname, pressed);
+        return dialog_layout(prompt, label, nickname, pressed, layout_dpi);
     });
 }
 
@@ -137,7 +152,7 @@ int wait_box(const char *kind, const char *arg)
     if (!box_texts(kind, arg, &title, &text, &label))
         return 2;
     return wait_for_layout("box", [&](int32_t width, int32_t height) {
-        return box_layout(title, text, label, width, height);
+        return box_layout(title, text, label, width, height, layout_dpi);
     });
 }
 
@@ -161,8 +176,11 @@ int wait_no_box()
 // without the mark.
 bool button_marked(const Picture &picture)
 {
-    auto at = [&](int32_t x, int32_t y) { return picture.pixels[(size_t)y * picture.width + x]; };
-    return picture.width > 300 && picture.height > 250 && at(282, 238) == 0 && at(284, 238) == 0;
+    auto at = [&](int32_t x, int32_t y) {
+        return picture.pixels[(size_t)sc(y) * picture.width + sc(x)];
+    };
+    return picture.width > sc(300) && picture.height > sc(250) && at(282, 238) == 0 &&
+           at(284, 238) == 0;
 }
 
 int wait_focus(const char *where)
@@ -214,6 +232,18 @@ int print_window()
     printf("window %ld %ld %ld %ld client %ld %ld %ld %ld\n", outer.left, outer.top,
            outer.right - outer.left, outer.bottom - outer.top, origin.x, origin.y, client.right,
            client.bottom);
+    return 0;
+}
+
+int change_dpi(int32_t dpi)
+{
+    HWND window = setup_window();
+    DWORD_PTR result;
+    if (!window || !SendMessageTimeoutA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0,
+                                        SMTO_BLOCK, WAIT_MS, &result)) {
+        printf("no answer\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -467,6 +497,19 @@ int print_resources(const char *exe)
 int main(int argc, char **argv)
 {
     itransl_init();
+    HDC screen = GetDC(nullptr);
+    layout_dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    if (argc > 1 && strncmp(argv[1], "--dpi=", 6) == 0) {
+        layout_dpi = atoi(argv[1] + 6);
+        argc--;
+        argv++;
+    }
+    if (layout_dpi < CHECK_BASE_DPI || layout_dpi > 10 * CHECK_BASE_DPI) {
+        fprintf(stderr, "setup_probe: %d dots per inch is no density to look for\n",
+                (int)layout_dpi);
+        return 2;
+    }
     std::string command = argc > 1 ? argv[1] : "";
     const char *arg = argc > 2 ? argv[2] : nullptr;
     int status = 2;
@@ -484,6 +527,8 @@ int main(int argc, char **argv)
         status = wait_settled();
     else if (command == "close")
         status = close_window();
+    else if (command == "dpi-changed" && arg)
+        status = change_dpi(atoi(arg));
     else if (command == "links" && arg)
         status = print_links(arg);
     else if (command == "remove" && arg)
