@@ -13,6 +13,7 @@
 
 #include "events.h"
 #include "main_window.h"
+#include "scale.h"
 #include "termw32.h"
 
 object *default_action_object;
@@ -412,26 +413,29 @@ HRESULT STDMETHODCALLTYPE select(IAccessible *, LONG, VARIANT)
     return DISP_E_MEMBERNOTFOUND;
 }
 
+// The element's place in screen pixels: the application's rectangle at the window's
+// scale, from the client area's origin.
 HRESULT STDMETHODCALLTYPE location(IAccessible *, LONG *left, LONG *top, LONG *width,
                                    LONG *height, VARIANT id)
 {
     screen *s;
     object *o;
-    POINT p = {0, 0};
+    RECT r = {0, 0, 0, 0};
     EnterCriticalSection(&screen_lock);
     bool there = element(id, &s, &o);
     if (there) {
-        p.x = s->origin_x + (o ? o->x : 0);
-        p.y = s->origin_y + (o ? o->y : 0);
-        *width = o ? o->x_size : s->x_resolution;
-        *height = o ? o->y_size : s->y_resolution;
+        int32_t x = s->origin_x + (o ? o->x : 0), y = s->origin_y + (o ? o->y : 0);
+        r = device_rect(x, y, x + (o ? o->x_size : s->x_resolution),
+                        y + (o ? o->y_size : s->y_resolution));
     }
     LeaveCriticalSection(&screen_lock);
     if (!there)
         return E_INVALIDARG;
-    ClientToScreen(main_window, &p);
-    *left = p.x;
-    *top = p.y;
+    MapWindowPoints(main_window, nullptr, (POINT *)&r, 2);
+    *left = r.left;
+    *top = r.top;
+    *width = r.right - r.left;
+    *height = r.bottom - r.top;
     return S_OK;
 }
 
@@ -468,6 +472,9 @@ HRESULT STDMETHODCALLTYPE hit_test(IAccessible *, LONG x, LONG y, VARIANT *found
     POINT p = {x, y};
     ScreenToClient(main_window, &p);
     EnterCriticalSection(&screen_lock);
+    // In the application's pixels, as the objects are placed.
+    p.x = unscaled(p.x);
+    p.y = unscaled(p.y);
     screen *s = screen_top;
     if (s && p.x >= s->origin_x && p.y >= s->origin_y && p.x < s->origin_x + s->x_resolution &&
         p.y < s->origin_y + s->y_resolution) {

@@ -1006,6 +1006,11 @@ dpi)
     window=$(probe window) || fail "$window"
     expect_eq "$(echo "$window" | cut -d' ' -f1-5)" "window $left $top $width $height" \
         "window place at $dpi DPI"
+    # A screen reader finds the button where it is drawn, in the display's pixels.
+    read -r _ _ _ _ _ _ cx cy _ _ <<<"$window"
+    expect_eq "$(reader tree "$title" | grep '^3 push-button' | sed 's/.* at //')" \
+        "$((cx + $(scaled 280))) $((cy + $(scaled 236))) $(($(scaled 440) - $(scaled 280))) $(($(scaled 268) - $(scaled 236)))" \
+        "the button's place read at $dpi DPI"
     enter_nickname "$nick" click
     press_on_box Return success "$nick"
     expect_exit 0
