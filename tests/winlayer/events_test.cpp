@@ -71,6 +71,8 @@ TEST(Events, TheFocusMarkFollowsTheFocus)
         "step enter in the field", "event 11 400 13 0 0 0 0", "marked: OK yes, Save no",
         "step shift tab", "event 11 200 -15 0 0 0 0", "marked: OK no, Save no",
         "step click on a button", "event 5 401 0 0 0 0 0", "marked: OK no, Save yes",
+        "step focus_object on OK", "marked: OK yes, Save no",
+        "step focus_object on the field", "marked: OK no, Save no",
     });
 }
 

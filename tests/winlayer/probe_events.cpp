@@ -176,6 +176,9 @@ const probe_step mark_steps[] = {
     {"enter in the field", enter},
     {"shift tab", shift_tab},
     {"click on a button", click_save},
+    // The application moves the focus itself, with nothing drawn over the form between.
+    app_step("focus_object on OK", [] { focus_object(400); }),
+    app_step("focus_object on the field", [] { focus_object(FIELD); }),
 };
 
 }  // namespace
