@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "carrier.h"
+#include "exact_block.h"
 #include "image.h"
 
 namespace {
@@ -19,10 +20,12 @@ namespace {
 // memory than the fuzzer allows.
 const int32_t UNPACK_MAX = 1 << 22;
 
+// The bytes in a block of exactly their length (released with free_exact_block).
 uint8_t *heap_copy(const uint8_t *data, size_t size)
 {
-    uint8_t *copy = (uint8_t *)malloc(size > 0 ? size : 1);
-    memcpy(copy, data, size);
+    uint8_t *copy = exact_block(size);
+    if (size > 0)
+        memcpy(copy, data, size);
     return copy;
 }
 
@@ -45,14 +48,16 @@ void check_found(const uint8_t *program, uint32_t length, CarrierView view)
     assert(client.image >= program && client.image_length >= 1);
     assert((uint64_t)(client.image - program) + (uint64_t)client.image_length <= length);
     assert(client.unpacked_length >= 0);
-    // What the installation does next: unpack into exactly the length recorded.
+    // What the installation does next: unpack into exactly the length recorded, a
+    // block that the sanitizer guards at that length.
     if (client.unpacked_length <= UNPACK_MAX) {
-        uint8_t *out = (uint8_t *)malloc((size_t)client.unpacked_length + 1);
+        size_t n = (size_t)client.unpacked_length;
+        uint8_t *out = exact_block(n);
         int32_t produced = -1;
         unpack_memory(client.image, client.image_length, out, client.unpacked_length,
                       &produced);
         assert(produced >= 0 && produced <= client.unpacked_length);
-        free(out);
+        free_exact_block(out, n);
     }
 }
 
@@ -105,7 +110,7 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
         assert(make_stub_form(setup_again, total_again, &back_again) == CARRIER_OK);
         assert(back_again == back && memcmp(setup_again, again, back) == 0);
         free(setup_again);
-        free(again);
+        free_exact_block(again, total);
         free(setup);
     }
     free(image);
@@ -128,9 +133,9 @@ void check_stub_form(const uint8_t *data, size_t size)
         assert(make_stub_form(stub, stub_length, &again) == CARRIER_OK);
         assert(again == stub_length && memcmp(stub, p, stub_length) == 0);
         check_attached(stub, stub_length, data, size);
-        free(stub);
+        free_exact_block(stub, stub_length);
     }
-    free(p);
+    free_exact_block(p, size);
 }
 
 }  // namespace
@@ -142,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t *program = heap_copy(data, size);
     check_found(program, (uint32_t)size, CARRIER_FILE);
     check_found(program, (uint32_t)size, CARRIER_MAPPED);
-    free(program);
+    free_exact_block(program, size);
     check_stub_form(data, size);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_block.h"
 #include "pathname.h"
 
 namespace {
@@ -160,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     path_text = path_text.substr(0, path_text.find('\0'));
     char *base = heap_copy(base_text.c_str());
     char *path = heap_copy(path_text.c_str());
-    char *out = (char *)malloc(room);
+    char *out = (char *)exact_block(room);  // a room of 0 too: no byte may be written
 
     assert(is_absolute_path(base) == absolute(base));
     assert(is_absolute_path(path) == absolute(path));
@@ -193,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     assert(strcmp(base, base_text.c_str()) == 0 && strcmp(path, path_text.c_str()) == 0);
     free(full);
-    free(out);
+    free_exact_block(out, room);
     free(path);
     free(base);
     return 0;
