@@ -325,6 +325,11 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     const uint8_t *image = record + CARRIER_RECORD_HEADER;
     if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
         return CARRIER_ERR_RECORD;
+    // An empty client is stored, one byte (nothing packs into less). A packed image
+    // recorded as empty would pass for it whatever it holds: one that cannot be unpacked
+    // gives no bytes either, and no bytes have the CRC-32 0 that the record would say.
+    if (image[0] != IMAGE_STORED && unpacked_length == 0)
+        return CARRIER_ERR_RECORD;
     client->image = image;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "carrier.h"
+#include "image.h"
 #include "test_files.h"
 #include "test_program.h"
 
@@ -191,6 +192,21 @@ TEST(Carrier, TheImageLiesWithinItsRecord)
             EXPECT_EQ(found.image_length, (int32_t)c.image_length) << c.what;
         }
     }
+}
+
+// An empty client is a stored image of one byte. A packed image recorded as empty, with
+// the CRC-32 of no bytes, is refused: unpacking it gives no bytes whatever it holds, and
+// the installation would take that for the client.
+TEST(Carrier, AnEmptyClientIsStored)
+{
+    EXPECT_EQ(find(attach(stub_program(), stored_image(0))), CARRIER_OK);
+    Bytes file = attach(stub_program(), stored_image(100));
+    const size_t record = file.size() - 0x200;
+    file[record + CARRIER_RECORD_HEADER] = IMAGE_PACKED;
+    EXPECT_EQ(find(file), CARRIER_OK);
+    put32(file, record + CARRIER_UNPACKED_LENGTH, 0);
+    put32(file, record + CARRIER_CRC, 0);
+    EXPECT_EQ(find(file), CARRIER_ERR_RECORD);
 }
 
 // Every prefix of a setup program, and every byte of its headers inverted: whatever the
