@@ -1,10 +1,11 @@
 // Fuzz target: a command line split into words and the words read as options, the way
 // the program meets them. The line and every word are heap copies of exactly their size,
-// so a read past a terminator is caught. Checked: both passes of the split agree and
-// give the words of the rules (restated here as a model); words beyond the room given
-// are neither stored nor made; for each option the first word that names it decides,
-// its value the tail of that word after "=", or the line malformed without one; the
-// names given are judged as the nickname rule says.
+// so a read past a terminator is caught. Checked, for a line of any number of words:
+// both passes of the split agree and give, word by word, the words of the rules
+// (restated here as a model); words beyond the room given are neither stored nor made;
+// for each option the first word that names it decides, its value the tail of that word
+// after "=", or the line malformed without one; the names given are judged as the
+// nickname rule says.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -20,8 +21,6 @@
 #include "options.h"
 
 namespace {
-
-const int32_t MAX_WORDS = 64;
 
 bool separator(char c)
 {
@@ -74,13 +73,14 @@ std::vector<std::string> model_words(const char *line)
     return words;
 }
 
-void check_words(const char *line, char **words, int32_t count)
+// Every word of the line against the model, one by one, however many there are.
+void check_words(const char *line, const std::vector<char *> &words)
 {
     std::vector<std::string> expected = model_words(line);
-    assert((size_t)count == expected.size());
-    for (int32_t i = 0; i < count; i++) {
+    assert(words.size() == expected.size());
+    for (size_t i = 0; i < words.size(); i++) {
         assert(words[i]);
-        assert(expected[(size_t)i] == words[i]);
+        assert(expected[i] == words[i]);
     }
 }
 
@@ -103,15 +103,16 @@ int32_t expected_language(const char *code)
 
 // The option parser over argv as start-up builds it: argv[0] the program, the words
 // after it. `missing` has a bit for each word whose copy could not be made.
-void check_options(char **words, int32_t count, uint8_t missing)
+void check_options(const std::vector<char *> &words, uint8_t missing)
 {
-    char *argv[MAX_WORDS + 1];
+    const int32_t count = (int32_t)words.size();
+    std::vector<char *> argv((size_t)count + 1);
     char program[] = "C:\\setup.exe";
     argv[0] = program;
     for (int32_t i = 0; i < count; i++)
-        argv[i + 1] = i < 8 && (missing >> i & 1) ? nullptr : words[i];
+        argv[(size_t)i + 1] = i < 8 && (missing >> i & 1) ? nullptr : words[(size_t)i];
     setup_options options;
-    parse_options(count + 1, argv, &options);
+    parse_options(count + 1, argv.data(), &options);
 
     const char *value[OPTIONS] = {};
     bool malformed = false;
@@ -153,25 +154,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(line, text, n);
     line[n] = 0;
 
+    // A line holds at most one word for every two bytes, so room for them all is at hand
+    // whatever the line's length.
     int32_t count = split_command_line(line, nullptr, 0);
-    assert(count >= 0 && (size_t)count <= n);
-    if (count <= MAX_WORDS) {
-        char *words[MAX_WORDS];
-        assert(split_command_line(line, words, count) == count);
-        check_words(line, words, count);
-        check_options(words, count, missing);
-        for (int32_t i = 0; i < count; i++)
-            free(words[i]);
+    assert(count >= 0 && (size_t)count <= (n + 1) / 2);
+    std::vector<char *> words((size_t)count);
+    assert(split_command_line(line, words.data(), count) == count);
+    check_words(line, words);
+    check_options(words, missing);
+    for (char *word : words)
+        free(word);
 
-        // With less room, the words beyond it are counted and neither stored nor made.
-        char *few[MAX_WORDS + 1];
-        int32_t room = count / 2;
-        few[room] = (char *)&missing;
-        assert(split_command_line(line, few, room) == count);
-        assert(few[room] == (char *)&missing);
-        for (int32_t i = 0; i < room; i++)
-            free(few[i]);
-    }
+    // With less room, the words beyond it are counted and neither stored nor made: the
+    // entry after the room keeps what it held, and the stored words are the first ones.
+    int32_t room = count / 2;
+    std::vector<char *> few((size_t)room + 1);
+    few[(size_t)room] = (char *)&missing;
+    assert(split_command_line(line, few.data(), room) == count);
+    assert(few[(size_t)room] == (char *)&missing);
+    few.pop_back();
+    std::vector<std::string> expected = model_words(line);
+    for (size_t i = 0; i < few.size(); i++)
+        assert(few[i] && expected[i] == few[i]);
+    for (char *word : few)
+        free(word);
     assert(nickname_refusal(line) == expected_refusal(line));
     free(line);
     return 0;

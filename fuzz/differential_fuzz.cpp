@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "engine_log.h"
+#include "exact_block.h"
 #include "image.h"
 #include "reference/reference_pack.h"
 #include "reference/reference_unpack.h"
@@ -61,10 +62,10 @@ static void unpack_in_memory(const uint8_t *stream, size_t n, int32_t capacity)
     static uint8_t image[(1 << 18) + 1];
     image[0] = IMAGE_PACKED;
     memcpy(image + 1, stream, n);
-    // Exactly as large as the capacity, so that a sanitizer sees any write past it.
-    uint8_t *ref_out = (uint8_t *)malloc((size_t)capacity + 1);
-    uint8_t *our_out = (uint8_t *)malloc((size_t)capacity + 1);
-    uint8_t *memory_out = (uint8_t *)malloc((size_t)capacity + 1);
+    // Exactly as large as the capacity, so that the sanitizer sees any write past it.
+    uint8_t *ref_out = exact_block((size_t)capacity);
+    uint8_t *our_out = exact_block((size_t)capacity);
+    uint8_t *memory_out = exact_block((size_t)capacity);
     MemoryTransfer t = {image, (int32_t)n + 1, 1, ref_out, capacity, 0};
     int ref = reference::unpack_stream(&t, memory_read, memory_write, nullptr);
     int32_t ref_size = ref == 0 ? t.destination_position : 0;
@@ -78,9 +79,9 @@ static void unpack_in_memory(const uint8_t *stream, size_t n, int32_t capacity)
     if (ref_size > 0 && (memcmp(our_out, ref_out, (size_t)ref_size) != 0 ||
                          memcmp(memory_out, ref_out, (size_t)ref_size) != 0))
         fail("data of size", ref_size, ref_size);
-    free(ref_out);
-    free(our_out);
-    free(memory_out);
+    free_exact_block(ref_out, (size_t)capacity);
+    free_exact_block(our_out, (size_t)capacity);
+    free_exact_block(memory_out, (size_t)capacity);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -3,7 +3,9 @@
 // the field and the caret stands within it; no byte is there that was neither typed nor
 // pasted; caret moves leave the text alone and deletions only take bytes out; codes
 // that are no editing key change nothing; a step that changes the text says so, and
-// only a paste leaves a blank at the end.
+// only a paste leaves a blank at the end; and the text, the caret, the mode and the
+// change are exactly those of a model of the steps as edit_steps.h states them (where
+// a typed byte lands, where the caret goes, what a paste puts in and in which order).
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -66,6 +68,156 @@ void check_field(const edit_text *t)
     assert(t->cursor_col >= 0 && t->cursor_col <= t->length);
 }
 
+// The edit steps worked out as edit_steps.h states them, on a string: the model that
+// each step is compared with, text, caret, mode and change alike.
+struct Model {
+    int32_t length;
+    std::string text;
+    int32_t caret;
+    bool insert;
+    bool changed;
+};
+
+bool word_byte(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           c == '_' || c >= 0x80;
+}
+
+int32_t text_end(const Model &m)
+{
+    return (int32_t)m.text.size();
+}
+
+void drop_end_blanks(Model &m)
+{
+    size_t keep = m.text.find_last_not_of(' ');
+    m.text.resize(keep == std::string::npos ? 0 : keep + 1);
+}
+
+void model_type(Model &m, int32_t c)
+{
+    if (c < 32 || c > 255 || c == 127 || m.caret == m.length)
+        return;
+    if (m.insert && text_end(m) == m.length)
+        return;
+    bool placed = true;
+    if (m.caret < text_end(m) && m.insert)
+        m.text.insert((size_t)m.caret, 1, (char)c);
+    else if (m.caret < text_end(m))
+        m.text[(size_t)m.caret] = (char)c;
+    else if (c != ' ')
+        m.text += std::string((size_t)(m.caret - text_end(m)), ' ') + (char)c;
+    else
+        placed = false;
+    if (placed) {
+        drop_end_blanks(m);
+        m.changed = true;
+    }
+    m.caret++;
+}
+
+// Takes out n bytes from the caret on (n > 0, within the text).
+void model_take(Model &m, size_t n)
+{
+    m.text.erase((size_t)m.caret, n);
+    drop_end_blanks(m);
+    m.changed = true;
+}
+
+void model_delete_word(Model &m)
+{
+    if (m.caret >= text_end(m))
+        return;
+    const unsigned char first = (unsigned char)m.text[(size_t)m.caret];
+    size_t n = 1;
+    if (first == ' ' || word_byte(first)) {
+        while (m.caret + n < m.text.size()) {
+            unsigned char c = (unsigned char)m.text[m.caret + n];
+            if (first == ' ' ? c != ' ' : !word_byte(c))
+                break;
+            n++;
+        }
+    }
+    model_take(m, n);
+}
+
+void model_word_left(Model &m)
+{
+    if (m.text.empty())
+        return;
+    if (m.caret > text_end(m)) {
+        m.caret = text_end(m);
+        return;
+    }
+    int32_t last = m.caret - 1;  // the nearest word byte before the caret
+    while (last >= 0 && !word_byte((unsigned char)m.text[(size_t)last]))
+        last--;
+    if (last < 0)
+        return;
+    int32_t start = last;
+    while (start > 0 && word_byte((unsigned char)m.text[(size_t)start - 1]))
+        start--;
+    m.caret = start;
+}
+
+void model_word_right(Model &m)
+{
+    if (m.caret >= text_end(m))
+        return;
+    int32_t to = m.caret;
+    while (to < text_end(m) && word_byte((unsigned char)m.text[(size_t)to]))
+        to++;
+    while (to < text_end(m) && !word_byte((unsigned char)m.text[(size_t)to]))
+        to++;
+    if (to < m.length)
+        m.caret = to;
+}
+
+void model_key(Model &m, int32_t code)
+{
+    switch (code) {
+    case KEY_LEFT: m.caret = m.caret > 0 ? m.caret - 1 : 0; break;
+    case KEY_RIGHT: m.caret = m.caret < m.length ? m.caret + 1 : m.length; break;
+    case KEY_HOME: m.caret = 0; break;
+    case KEY_END: m.caret = text_end(m); break;
+    case KEY_CONTROL_LEFT: model_word_left(m); break;
+    case KEY_CONTROL_RIGHT: model_word_right(m); break;
+    case KEY_DELETE:
+        if (m.caret < text_end(m))
+            model_take(m, 1);
+        break;
+    case KEY_BACKSPACE:
+        if (m.caret > 0 && --m.caret < text_end(m))
+            model_take(m, 1);
+        break;
+    case KEY_CONTROL_T: model_delete_word(m); break;
+    case KEY_INSERT: m.insert = !m.insert; break;
+    default: model_type(m, code); break;
+    }
+}
+
+void model_paste(Model &m, const char *text)
+{
+    std::string in;
+    for (const char *p = text; *p && text_end(m) + (int32_t)in.size() < m.length; p++) {
+        unsigned char c = (unsigned char)*p;
+        in += c < 32 || c == 127 ? '?' : (char)c;
+    }
+    if (m.caret > text_end(m))
+        m.caret = text_end(m);
+    m.text.insert((size_t)m.caret, in);
+    m.changed = true;
+}
+
+void check_model(const edit_text *t, const Model &m)
+{
+    assert(text_of(t) == m.text);
+    assert(t->cursor_col == m.caret);
+    assert((t->insert_mode != 0) == m.insert);
+    assert((t->changed != 0) == m.changed);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -78,6 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     t.length = length;
     t.buffer = (char *)malloc((size_t)length);
     t.insert_mode = data[2] & 1;
+    Model model = {length, "", 0, t.insert_mode != 0, false};
 
     size_t i = 3;
     while (i < size) {
@@ -88,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         counts added = {};  // what this step brings in
         bool pasted = false;
         t.changed = 0;
+        model.changed = false;
 
         if (op == PASTE) {
             size_t n = i < size ? data[i++] : 0;
@@ -106,6 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 added.of[c < 32 || c == 127 ? '?' : c]++;
             }
             paste_text(&t, text);
+            model_paste(model, text);
             free(text);
             pasted = true;
             // Inserted before the caret (or the end of the text), the caret staying.
@@ -131,6 +286,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (typed)
                 added.of[code]++;
             bool taken = edit_step(&t, code);
+            if (taken)
+                model_key(model, code);
             const std::string after = text_of(&t);
             bool editing = typed;
             for (int32_t k : editing_keys)
@@ -150,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
 
         check_field(&t);
+        check_model(&t, model);
         const std::string after = text_of(&t);
         const counts has = count_text(&t);
         for (int c = 0; c < 256; c++)

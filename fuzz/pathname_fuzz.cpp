@@ -3,8 +3,9 @@
 // the test answers as the rule for shell folders says; the expansion fits its buffer
 // or the call says it does not; it keeps the drive part of the path or else of the
 // base; its components are, in order, components that the input held, with "." only
-// at the end and no other run of dots; a result from the root expands to itself; the
-// link forms change only what they say.
+// at the end and no other run of dots; it is the expansion that a model of the rules
+// in pathname.h gives, ".." and longer runs of dots included; a result from the root
+// expands to itself; the link forms change only what they say.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_block.h"
 #include "pathname.h"
 
 namespace {
@@ -65,6 +67,53 @@ bool absolute(const char *s)
 bool all_dots(const std::string &s)
 {
     return s.find_first_not_of('.') == std::string::npos;
+}
+
+// Path expansion as pathname.h states its rules, worked out here on a stack of the
+// components kept, each with whether a slash followed it.
+std::string model_expansion(const char *base, const char *path)
+{
+    size_t path_drive = drive_length(path), base_drive = drive_length(base);
+    std::string drive = path_drive > 0 ? std::string(path, path_drive)
+                                       : std::string(base, base_drive);
+    std::string path_rest = path + path_drive, base_rest = base + base_drive;
+    std::string rest = slash(path_rest[0]) || base_rest.empty()
+                           ? path_rest
+                           : base_rest + "/" + path_rest;
+
+    struct Kept {
+        std::string name;
+        bool slash_after;
+    };
+    std::vector<Kept> kept;
+    size_t i = 0;
+    while (i < rest.size() && slash(rest[i]))
+        i++;
+    while (i < rest.size()) {
+        size_t end = i;
+        while (end < rest.size() && !slash(rest[end]))
+            end++;
+        std::string name = rest.substr(i, end - i);
+        bool followed = end < rest.size();
+        i = end;
+        while (i < rest.size() && slash(rest[i]))
+            i++;
+        if (!all_dots(name)) {
+            kept.push_back({name, followed});
+            continue;
+        }
+        for (size_t up = name.size() - 1; up > 0 && !kept.empty(); up--)
+            kept.pop_back();
+        if (!followed)
+            kept.push_back({".", false});
+    }
+
+    std::string out = drive;
+    if (!rest.empty() && slash(rest[0]))
+        out += !drive.empty() && drive[0] == '\\' ? '\\' : '/';
+    for (const Kept &k : kept)
+        out += k.name + (k.slash_after ? "/" : "");
+    return out;
 }
 
 char *heap_copy(const char *s)
@@ -160,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     path_text = path_text.substr(0, path_text.find('\0'));
     char *base = heap_copy(base_text.c_str());
     char *path = heap_copy(path_text.c_str());
-    char *out = (char *)malloc(room);
+    char *out = (char *)exact_block(room);  // a room of 0 too: no byte may be written
 
     assert(is_absolute_path(base) == absolute(base));
     assert(is_absolute_path(path) == absolute(path));
@@ -172,6 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     size_t full_length = strlen(full);
     assert(full_length < big_room);
     check_result(base, path, full);
+    assert(model_expansion(base, path) == full);
 
     int result = expand_pathname(base, path, out, room);
     if (full_length + 1 <= room) {
@@ -193,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     assert(strcmp(base, base_text.c_str()) == 0 && strcmp(path, path_text.c_str()) == 0);
     free(full);
-    free(out);
+    free_exact_block(out, room);
     free(path);
     free(base);
     return 0;

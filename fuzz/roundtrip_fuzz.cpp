@@ -6,6 +6,7 @@
 #include <string.h>
 #include <zlib.h>
 
+#include "exact_block.h"
 #include "image.h"
 
 typedef void (*pack_memory_fn)(const uint8_t *, int32_t, uint8_t *, int32_t, int32_t *);
@@ -25,8 +26,9 @@ static void round_trip(pack_memory_fn pack, const uint8_t *data, int32_t n, uint
         assert(inflateInit2(&z, -15) == Z_OK);
         z.next_in = image + 1;
         z.avail_in = (uInt)(image_size - 1);
+        // Room for the data alone: a stream that goes on past it cannot reach its end.
         z.next_out = back;
-        z.avail_out = (uInt)n + 1;
+        z.avail_out = (uInt)n;
         assert(inflate(&z, Z_FINISH) == Z_STREAM_END);
         assert(z.total_out == (uLong)n && (n == 0 || memcmp(back, data, (size_t)n) == 0));
         inflateEnd(&z);
@@ -38,11 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size > (1 << 20))
         return 0;
     int32_t n = (int32_t)size;
-    uint8_t *image = (uint8_t *)malloc(size + 1);
-    uint8_t *back = (uint8_t *)malloc(size + 1);
+    // Each exactly the capacity it is given, so that the sanitizer sees a write past it.
+    uint8_t *image = exact_block(size + 1);
+    uint8_t *back = exact_block(size);
     round_trip(pack_memory, data, n, image, back, false);
     round_trip(pack_memory_best, data, n, image, back, true);
-    free(image);
-    free(back);
+    free_exact_block(image, size + 1);
+    free_exact_block(back, size);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exact_block.h"
 #include "vm.h"
 
 namespace {
@@ -120,9 +121,11 @@ void list_step(uint8_t op, input *in, vm_list *list, std::vector<std::string> &m
     }
     case GET: {
         int32_t index = next_index(in), room = next_size(in);
-        // A negative room counts as a very large one; give it room for any record.
-        size_t block = room >= 0 ? (size_t)room : 256;
-        char *destination = (char *)malloc(block > 0 ? block : 1);
+        // A negative room counts as a very large one: the block is then exactly the
+        // record that the model expects to be copied, and empty when there is none.
+        bool listed = index >= 1 && index <= n;
+        size_t block = room >= 0 ? (size_t)room : listed ? model[(size_t)index - 1].size() : 0;
+        char *destination = (char *)exact_block(block);
         int32_t copied = -1;
         int result = vm_list_get(list, index, destination, room, &copied);
         if (index < 1 || index > n) {
@@ -135,7 +138,7 @@ void list_step(uint8_t op, input *in, vm_list *list, std::vector<std::string> &m
             assert(copied == expected);
             assert(memcmp(destination, record.data(), (size_t)expected) == 0);
         }
-        free(destination);
+        free_exact_block(destination, block);
         break;
     }
     case SEEK: {
@@ -192,8 +195,9 @@ void handle_step(uint8_t op, input *in, vm_handle *handles, std::string *bytes)
     }
     case READ: {
         int32_t room = next_size(in);
-        size_t block = room >= 0 ? (size_t)room : 256;
-        char *destination = (char *)malloc(block > 0 ? block : 1);
+        // As for GET: a negative room gets a block of exactly the bytes the handle holds.
+        size_t block = room >= 0 ? (size_t)room : held ? bytes[which].size() : 0;
+        char *destination = (char *)exact_block(block);
         int32_t copied = -1;
         int result = vm_read(*h, destination, room, &copied);
         if (!held) {
@@ -204,7 +208,7 @@ void handle_step(uint8_t op, input *in, vm_handle *handles, std::string *bytes)
             assert(result == 0 && copied == expected);
             assert(memcmp(destination, bytes[which].data(), (size_t)expected) == 0);
         }
-        free(destination);
+        free_exact_block(destination, block);
         break;
     }
     case WRITE: {

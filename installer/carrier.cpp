@@ -315,7 +315,8 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     const uint8_t *record = program + start;
     if (size < CARRIER_RECORD_HEADER || memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
         return CARRIER_ERR_RECORD;
-    uint32_t image_length = get32(record + 8), unpacked_length = get32(record + 12);
+    uint32_t image_length = get32(record + CARRIER_IMAGE_LENGTH),
+             unpacked_length = get32(record + CARRIER_UNPACKED_LENGTH);
     if (image_length == 0 || image_length > size - CARRIER_RECORD_HEADER ||
         unpacked_length > MAX_SETUP)
         return CARRIER_ERR_RECORD;
@@ -324,10 +325,15 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     const uint8_t *image = record + CARRIER_RECORD_HEADER;
     if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
         return CARRIER_ERR_RECORD;
+    // An empty client is stored, one byte (nothing packs into less). A packed image
+    // recorded as empty would pass for it whatever it holds: one that cannot be unpacked
+    // gives no bytes either, and no bytes have the CRC-32 0 that the record would say.
+    if (image[0] != IMAGE_STORED && unpacked_length == 0)
+        return CARRIER_ERR_RECORD;
     client->image = image;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;
-    client->crc32 = get32(record + 16);
+    client->crc32 = get32(record + CARRIER_CRC);
     return CARRIER_OK;
 }
 
@@ -405,9 +411,9 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
     memset(out + stub_length, 0, total - stub_length);
     uint8_t *record = out + raw_pointer;
     memcpy(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE);
-    put32(record + 8, (uint32_t)client->image_length);
-    put32(record + 12, (uint32_t)client->unpacked_length);
-    put32(record + 16, client->crc32);
+    put32(record + CARRIER_IMAGE_LENGTH, (uint32_t)client->image_length);
+    put32(record + CARRIER_UNPACKED_LENGTH, (uint32_t)client->unpacked_length);
+    put32(record + CARRIER_CRC, client->crc32);
     memcpy(record + CARRIER_RECORD_HEADER, client->image, (size_t)client->image_length);
 
     uint8_t *h = out + l.table + l.count * SECTION_HEADER;

@@ -28,6 +28,9 @@
 
 enum {
     CARRIER_MAGIC_SIZE = 8,
+    CARRIER_IMAGE_LENGTH = 8,  // where the record's fields are, as in the table above
+    CARRIER_UNPACKED_LENGTH = 12,
+    CARRIER_CRC = 16,
     CARRIER_RECORD_HEADER = 20,  // the fields before the image
     // The section's flags: initialised data, readable (and nothing else).
     CARRIER_SECTION_FLAGS = 0x40000040,

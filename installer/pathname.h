@@ -13,7 +13,20 @@ bool is_absolute_path(const char *path);
 // Makes path absolute against the base directory and normalises it: slashes for
 // backslashes, single slashes, "." and ".." (and "...", two levels) components
 // resolved. Returns 0 with the result in output, or -1 when it does not fit in size
-// bytes.
+// bytes. In full:
+// - The drive part of a path is its first two characters when the second is a colon,
+//   or the server prefix of a network path (two backslashes and what follows, up to the
+//   next backslash); the rest follows it. The result's drive part is the path's, or
+//   the base's when the path has none.
+// - The rest is the path's when that starts with a slash or a backslash or the base's
+//   rest is empty, else the base's rest, a slash and the path's rest.
+// - In it backslashes become slashes and a run of slashes one slash; a slash at the
+//   start stays, a backslash where the drive part begins with one (a server prefix).
+// - Then the components between slashes, in order: a name is kept, with the slash that
+//   followed it if one did; a component of k dots (k >= 1) takes away itself and the
+//   k - 1 components kept last (as many as there are: it stops at the start), and,
+//   when it is the very last of the rest, leaves "." in its place ("a/b/.." gives
+//   "a/.", the folder a itself).
 int expand_pathname(const char *base, const char *path, char *output, size_t size);
 
 // A link's target as links hold it: upper case (a to z only) and backslashes.

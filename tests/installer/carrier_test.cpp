@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "carrier.h"
+#include "image.h"
 #include "test_files.h"
 #include "test_program.h"
 
@@ -157,6 +158,55 @@ TEST(Carrier, DamagedProgramsGiveTheirResult)
     Bytes file = setup;
     memcpy(&file[TABLE + 40], ".client", 8);  // a second client section before the last
     EXPECT_EQ(find(file), CARRIER_ERR_LAYOUT);
+}
+
+// The record bounds its image: the section's virtual size is the record's length, and
+// the image length field may take it up to its last byte but not one byte further,
+// though the file's padding holds more. The stored client's length goes with the image
+// length, so that only the bound decides. A row gives the record's length and the image
+// length beside the 101 bytes that attach wrote.
+TEST(Carrier, TheImageLiesWithinItsRecord)
+{
+    const Bytes setup = attach(stub_program(), stored_image(100));
+    const size_t client = TABLE + 80, record = setup.size() - 0x200;
+    const uint32_t fitting = CARRIER_RECORD_HEADER + 101;
+    struct Case {
+        const char *what;
+        uint32_t record_length, image_length;
+        int result;
+    } cases[] = {
+        {"the image exactly filling its record", fitting, 101, CARRIER_OK},
+        {"the image one byte past its record", fitting, 102, CARRIER_ERR_RECORD},
+        {"the image one byte past a shorter record", fitting - 1, 101, CARRIER_ERR_RECORD},
+        {"the image exactly filling a longer record", fitting + 1, 102, CARRIER_OK},
+    };
+    for (const Case &c : cases) {
+        Bytes file = setup;
+        put32(file, client + 8, c.record_length);
+        put32(file, record + CARRIER_IMAGE_LENGTH, c.image_length);
+        put32(file, record + CARRIER_UNPACKED_LENGTH, c.image_length - 1);
+        CarriedClient found;
+        EXPECT_EQ(find_carried_client(file.data(), (uint32_t)file.size(), CARRIER_FILE, &found),
+                  c.result) << c.what;
+        if (c.result == CARRIER_OK) {
+            EXPECT_EQ(found.image_length, (int32_t)c.image_length) << c.what;
+        }
+    }
+}
+
+// An empty client is a stored image of one byte. A packed image recorded as empty, with
+// the CRC-32 of no bytes, is refused: unpacking it gives no bytes whatever it holds, and
+// the installation would take that for the client.
+TEST(Carrier, AnEmptyClientIsStored)
+{
+    EXPECT_EQ(find(attach(stub_program(), stored_image(0))), CARRIER_OK);
+    Bytes file = attach(stub_program(), stored_image(100));
+    const size_t record = file.size() - 0x200;
+    file[record + CARRIER_RECORD_HEADER] = IMAGE_PACKED;
+    EXPECT_EQ(find(file), CARRIER_OK);
+    put32(file, record + CARRIER_UNPACKED_LENGTH, 0);
+    put32(file, record + CARRIER_CRC, 0);
+    EXPECT_EQ(find(file), CARRIER_ERR_RECORD);
 }
 
 // Every prefix of a setup program, and every byte of its headers inverted: whatever the
