@@ -10,6 +10,13 @@ namespace {
 
 typedef std::vector<std::string> lines;
 
+TEST(Busy, KeysDroppedWhileBusyNeverReachTheField)
+{
+    // The marker that ends the first wait, then only the key typed after the drop.
+    expect_run("drop_keys", {"event 6 0 112 0 0 0 0", "event 1 200 0 0 0 0 0",
+                             "field [x] caret 1"});
+}
+
 TEST(Busy, ThreeHundredKeysWhileBusyDeliverTheFirst255InOrder)
 {
     int status = 0;

@@ -131,6 +131,55 @@ int64_t thread_cpu_100ns(void)
 }  // namespace
 
 // 300 keys typed while the application is busy: the field gets the first 255.
+// Keys typed while the application is busy, then dropped by it before it waits again:
+// only what is typed afterwards reaches the field.
+volatile LONG drop_stage;  // 1 the application is busy, 2 keys typed, 3 they are dropped
+
+bool stage_reached(void *stage)
+{
+    return drop_stage >= (LONG)(intptr_t)stage;
+}
+
+void type_around_the_drop(void *)
+{
+    probe_tap(VK_F12);  // lets the application go from its first wait
+    if (!probe_wait_until(stage_reached, (void *)1, 10000))
+        return;
+    probe_text("abc");
+    probe_drain_input();
+    InterlockedExchange(&drop_stage, 2);
+    if (!probe_wait_until(stage_reached, (void *)3, 10000))
+        return;
+    probe_text("x");
+    probe_tap(VK_F12);
+}
+
+PROBE_SCENARIO(drop_keys)
+{
+    open_test_window("busy");
+    create_edit(20, 60, 700, 32, 20, FIELD);
+    probe_drive(type_around_the_drop, nullptr);
+    // The window shows at the first wait, which the driver's marker ends; then the
+    // application works while the user types, and drops what was typed before it asks
+    // for the next event.
+    event first;
+    get_event(&first);
+    probe_report_event(&first);
+    InterlockedExchange(&drop_stage, 1);
+    if (!probe_wait_until(stage_reached, (void *)2, 10000))
+        probe_report("nothing typed while busy");
+    drop_typed_keys();
+    InterlockedExchange(&drop_stage, 3);
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type == EV_COMMAND && ev.code == STEP_MARKER_COMMAND)
+            break;
+        probe_report_event(&ev);
+    }
+    probe_report_field(FIELD);
+}
+
 PROBE_SCENARIO(key_burst)
 {
     make_burst();
