@@ -20,6 +20,8 @@ int32_t key_wakes_posted, key_wakes_acked;  // under key_lock
 bool last_buttons_down;
 int32_t last_mouse_x = -1, last_mouse_y = -1;
 uint32_t presses_taken;           // of input_state.presses, those reported or forgotten
+uint32_t presses_seen;            // those counted at the last look while the application
+                                  // waited for input
 int32_t press_x = -1, press_y = -1;  // where the press last reported fell
 int busy;
 HCURSOR class_cursor = (HCURSOR)(intptr_t)-1;  // no pointer: the first setting happens
@@ -113,14 +115,14 @@ int32_t look_at_mouse(const mouse_look &m, bool down)
 
 // Clicks made and let go while the application was busy, outside get_event, are not
 // reported: buttons are looked at when it waits. Of the presses counted meanwhile only
-// one whose button is still held remains to be reported.
+// one whose button is still held remains to be reported. Presses counted while it
+// waited (taps that came together, one of them reported so far) all remain.
 void forget_busy_clicks(void)
 {
     mouse_look m = read_mouse();
-    if (!m.left && !m.right)
-        presses_taken = m.presses;
-    else if (m.presses != presses_taken)
-        presses_taken = m.presses - 1;
+    uint32_t waited = presses_seen - presses_taken;
+    bool held = (m.left || m.right) && m.presses != presses_seen;
+    presses_taken = m.presses - waited - (held ? 1 : 0);
 }
 
 }  // namespace
@@ -263,6 +265,7 @@ int32_t next_input(void)
         deadline = GetTickCount() + (repeat_count == 1 ? 500 : 50);
     for (;;) {
         mouse_look m = read_mouse();
+        presses_seen = m.presses;
         bool down = m.left || m.right;  // the middle button is not looked at
         // A repeating click ends with its button, and with any new press.
         if (!down || m.presses != presses_taken)

@@ -24,12 +24,15 @@ TEST(Input, TheWindowsMenuLeavesNoModifierHeld)
 
 TEST(Input, TapsAndDoubleClicksAreEachAPress)
 {
-    // Each tap on the check box toggles it; a double click is two presses.
+    // Each tap on the check box toggles it; a double click is two presses, and so are
+    // two taps that the window counted before the application looked.
     std::vector<std::string> expected = {
         "step start", "field [] caret 0", "step ten taps on the check box"};
     for (int i = 0; i < 10; i++)
         expected.push_back(i % 2 ? "event 2 300 0 0 0 0 0" : "event 2 300 1 0 0 0 0");
     for (const char *line : {"field [] caret 0", "step a double click on the check box",
+                             "event 2 300 1 0 0 0 0", "event 2 300 0 0 0 0 0",
+                             "field [] caret 0", "step two taps counted together on the check box",
                              "event 2 300 1 0 0 0 0", "event 2 300 0 0 0 0 0",
                              "field [] caret 0"})
         expected.push_back(line);

@@ -92,6 +92,45 @@ void double_click(void)
     probe_wait_idle();
 }
 
+uint32_t presses_counted(void)
+{
+    EnterCriticalSection(&input_lock);
+    uint32_t n = input_state.presses;
+    LeaveCriticalSection(&input_lock);
+    return n;
+}
+
+uint32_t presses_wanted;
+
+bool both_counted(void *)
+{
+    return presses_counted() == presses_wanted;
+}
+
+// Two taps that the window thread counts before the application looks, as when they
+// arrive together: the application thread is held still in its wait meanwhile. Each
+// is a press.
+void two_taps_counted_together(void)
+{
+    probe_mouse_move(60, 136);
+    Sleep(30);
+    probe_wait_idle();
+    HANDLE app = OpenThread(THREAD_SUSPEND_RESUME, FALSE, app_thread_id);
+    presses_wanted = presses_counted() + 2;
+    SuspendThread(app);
+    INPUT in[4] = {};
+    for (int i = 0; i < 4; i++) {
+        in[i].type = INPUT_MOUSE;
+        in[i].mi.dwFlags = i % 2 ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    }
+    probe_send_inputs(in, 4);
+    if (!probe_wait_until(both_counted, nullptr, 5000))
+        probe_report("the window thread did not count both presses");
+    ResumeThread(app);
+    CloseHandle(app);
+    probe_wait_idle();
+}
+
 bool button_drawn_pressed(void *)
 {
     return probe_pixel(BUTTON_X, BUTTON_Y) == RGB(0, 0, 0);
@@ -291,6 +330,7 @@ const probe_step tap_steps[] = {
     {"start", nullptr},
     {"ten taps on the check box", ten_taps},
     {"a double click on the check box", double_click},
+    {"two taps counted together on the check box", two_taps_counted_together},
 };
 
 const probe_step release_steps[] = {
