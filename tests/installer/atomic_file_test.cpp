@@ -158,3 +158,26 @@ TEST(AtomicFile, DiscardAndLeftoversTouchOnlyThePartialName)
     remove_both(path);
     DeleteFileA((path + ".bak").c_str());
 }
+
+// A flush that fails (here the system refuses it: the partial file's handle was opened
+// for reading only) is a failed write: the final name keeps what it held, no partial
+// file stays, and the result says so, in either mode.
+TEST(AtomicFile, AFailedFlushPlacesNothing)
+{
+    for (place_mode mode : {PLACE_REPLACING, PLACE_IF_ABSENT}) {
+        std::string path = fresh("atomic_flush");
+        ASSERT_TRUE(write_file(path, text("old")));
+        partial_file f;
+        ASSERT_EQ(partial_create(&f, path.c_str()), FILE_DONE);
+        ASSERT_EQ(partial_write(&f, "new", 3), FILE_DONE);
+        CloseHandle((HANDLE)f.handle);
+        f.handle = CreateFileA(f.path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(f.handle, INVALID_HANDLE_VALUE);
+        ASSERT_FALSE(FlushFileBuffers((HANDLE)f.handle));  // what the test relies on
+        EXPECT_EQ(partial_place(&f, mode), FILE_CANNOT_WRITE) << mode;
+        EXPECT_EQ(contents(path), "old") << mode;
+        EXPECT_EQ(contents(path + PARTIAL_SUFFIX), "(none)") << mode;
+        remove_both(path);
+    }
+}
