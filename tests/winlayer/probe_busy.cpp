@@ -131,6 +131,18 @@ int64_t thread_cpu_100ns(void)
 }  // namespace
 
 // 300 keys typed while the application is busy: the field gets the first 255.
+// Reports every event until the driver's marker.
+void report_events_until_marker(void)
+{
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type == EV_COMMAND && ev.code == STEP_MARKER_COMMAND)
+            return;
+        probe_report_event(&ev);
+    }
+}
+
 // Keys typed while the application is busy, then dropped by it before it waits again:
 // only what is typed afterwards reaches the field.
 volatile LONG drop_stage;  // 1 the application is busy, 2 keys typed, 3 they are dropped
@@ -170,13 +182,7 @@ PROBE_SCENARIO(drop_keys)
         probe_report("nothing typed while busy");
     drop_typed_keys();
     InterlockedExchange(&drop_stage, 3);
-    for (;;) {
-        event ev;
-        get_event(&ev);
-        if (ev.type == EV_COMMAND && ev.code == STEP_MARKER_COMMAND)
-            break;
-        probe_report_event(&ev);
-    }
+    report_events_until_marker();
     probe_report_field(FIELD);
 }
 
@@ -214,13 +220,7 @@ PROBE_SCENARIO(button_press)
     // The application acts on the button, busy, until the driver has looked.
     InterlockedExchange(&acting, 1);
     WaitForSingleObject(acted, 10000);
-    for (;;) {
-        event ev;
-        get_event(&ev);
-        if (ev.type == EV_COMMAND && ev.code == STEP_MARKER_COMMAND)
-            break;
-        probe_report_event(&ev);
-    }
+    report_events_until_marker();
 }
 
 // The application thread blocks in get_event for a second; reports its processor time

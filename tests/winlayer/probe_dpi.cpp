@@ -171,19 +171,26 @@ void tell_density(int32_t new_dpi, LPARAM rectangle)
     SendMessageA(main_window, WM_DPICHANGED, MAKEWPARAM(new_dpi, new_dpi), rectangle);
 }
 
+// Asks the application for its message box (F9), reports where the box's parts are
+// drawn against where a box of that line should be, and dismisses it.
+void look_at_box(const char *line)
+{
+    probe_tap(VK_F9);
+    probe_wait_idle();
+    Picture picture;
+    capture_client(main_window, &picture);
+    report_picture("box", box_layout("Box", line, " OK ", picture.width, picture.height,
+                                     look_dpi));
+    probe_tap(VK_RETURN);
+    probe_wait_idle();
+}
+
 void drive(void *)
 {
     probe_wait_idle();
     look("start");
     // The message box's width comes from its texts measured in the program's pixels.
-    probe_tap(VK_F9);
-    probe_wait_idle();
-    Picture picture;
-    capture_client(main_window, &picture);
-    report_picture("box", box_layout("Box", "A line of the box", " OK ", picture.width,
-                                     picture.height, look_dpi));
-    probe_tap(VK_RETURN);
-    probe_wait_idle();
+    look_at_box("A line of the box");
 
     // As Windows tells a window that has come onto a display of another density: the
     // rectangle at the new size, the top left corner where it was.
@@ -268,14 +275,7 @@ PROBE_SCENARIO(dpi_fit)
     probe_drive(
         [](void *) {
             probe_wait_idle();
-            probe_tap(VK_F9);
-            probe_wait_idle();
-            Picture picture;
-            capture_client(main_window, &picture);
-            report_picture("box", box_layout("Box", "In the middle", " OK ", picture.width,
-                                             picture.height, look_dpi));
-            probe_tap(VK_RETURN);
-            probe_wait_idle();
+            look_at_box("In the middle");
             probe_tap(VK_F12);
         },
         nullptr);
