@@ -185,6 +185,22 @@ void look_at_box(const char *line)
     probe_wait_idle();
 }
 
+// The application's side of the scenarios: F9 shows the message box of one line, F12
+// ends; other events are reported when asked.
+void serve_until_f12(const char *line, bool report)
+{
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        if (ev.type == EV_COMMAND && ev.code == CMD_F12)
+            return;
+        if (ev.type == EV_COMMAND && ev.code == CMD_F1 + 8)
+            message_box("Box", line, " OK ");
+        else if (report)
+            probe_report_event(&ev);
+    }
+}
+
 void drive(void *)
 {
     probe_wait_idle();
@@ -244,16 +260,7 @@ PROBE_SCENARIO(dpi)
         p = 0x0000FF;  // 0x00BBGGRR: red
     bitmap_put(square, 10, 10, 5, 5, AREA);
     probe_drive(drive, nullptr);
-    for (;;) {
-        event ev;
-        get_event(&ev);
-        if (ev.type == EV_COMMAND && ev.code == CMD_F12)
-            return;
-        if (ev.type == EV_COMMAND && ev.code == CMD_F1 + 8)
-            message_box("Box", "A line of the box", " OK ");
-        else
-            probe_report_event(&ev);
-    }
+    serve_until_f12("A line of the box", true);
 }
 
 // A first screen larger than the display at any density, from a place off its top left:
@@ -279,12 +286,5 @@ PROBE_SCENARIO(dpi_fit)
             probe_tap(VK_F12);
         },
         nullptr);
-    for (;;) {
-        event ev;
-        get_event(&ev);
-        if (ev.type == EV_COMMAND && ev.code == CMD_F12)
-            return;
-        if (ev.type == EV_COMMAND && ev.code == CMD_F1 + 8)
-            message_box("Box", "In the middle", " OK ");
-    }
+    serve_until_f12("In the middle", false);
 }
