@@ -91,13 +91,6 @@ int unpack_client(const CarriedClient &client, uint8_t **data)
     return OUTCOME_CANNOT_WRITE;
 }
 
-// Writes the unpacked client to the partial file. Returns 0 or OUTCOME_CANNOT_WRITE,
-// with the partial file discarded.
-int write_client(partial_file *f, const uint8_t *data, int32_t length)
-{
-    return partial_write(f, data, (size_t)length) == FILE_DONE ? 0 : OUTCOME_CANNOT_WRITE;
-}
-
 // Moves the complete client over chat.exe in one step: until then chat.exe is the
 // client that was there. Only a client started since the check can hold it now.
 int place_client(partial_file *f)
@@ -123,10 +116,10 @@ int make_shortcut(const char *folder_name, const char *nickname, const char *tar
     return result;
 }
 
-// The installation itself, from the unpacked client and the program's stub form.
+// The installation itself, from the unpacked client (program.client's length of bytes
+// at client_data) and the program's stub form.
 int install_unpacked(const char *windows_dir, const char *nickname, int32_t language,
-                     const uint8_t *client_data, int32_t client_length,
-                     const OwnProgram &program)
+                     const uint8_t *client_data, const OwnProgram &program)
 {
     char directory[DIRECTORY_BUFFER];
     installation_directory(windows_dir, nickname, directory);
@@ -155,8 +148,9 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
         log_printf("error: install : cannot replace %s\n", client);
         return OUTCOME_CANNOT_CREATE;
     }
-    int outcome = write_client(&file, client_data, client_length);
-    if (outcome == 0)
+    // A failed write has discarded the partial file.
+    int outcome = OUTCOME_CANNOT_WRITE;
+    if (partial_write(&file, client_data, (size_t)program.client.unpacked_length) == FILE_DONE)
         outcome = place_client(&file);
     if (outcome != 0) {
         log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
@@ -252,8 +246,7 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
     uint8_t *client_data = nullptr;
     int outcome = unpack_client(program.client, &client_data);
     if (outcome == 0) {
-        outcome = install_unpacked(windows_dir, nickname, language, client_data,
-                                   program.client.unpacked_length, program);
+        outcome = install_unpacked(windows_dir, nickname, language, client_data, program);
         free(client_data);
     }
     free_own_program(&program);

@@ -130,7 +130,7 @@ bool temporary_path(const char *name, char path[PATH_BUFFER])
 // file of the user's that happens to have such a name is not touched.
 bool is_moved_uninstaller(const char *path, const WIN32_FIND_DATAA &found)
 {
-    if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ||
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || is_link(path) ||
         found.nFileSizeHigh != 0 || found.nFileSizeLow > MOVED_UNINSTALLER_MAX)
         return false;
     FILE *file = fopen(path, "rb");
