@@ -249,14 +249,14 @@ void remove_moved_uninstallers(void)
     FindClose(search);
 }
 
-int uninstall_client(const char *nickname)
+run_end uninstall_client(const char *nickname)
 {
     char drive[3];
     windows_drive(drive);
     return uninstall_client_for(drive, nickname);
 }
 
-int uninstall_client_for(const char *windows_dir, const char *nickname)
+run_end uninstall_client_for(const char *windows_dir, const char *nickname)
 {
     installation found;
     find_installation(windows_dir, nickname, &found);
