@@ -28,7 +28,7 @@ Bytes stored_image(size_t n)
 Bytes attach(const Bytes &stub, const Bytes &image)
 {
     CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)image.size() - 1,
-                            0x12345678u};
+                            0x12345678u, {}};
     return setup_program(stub, client);
 }
 

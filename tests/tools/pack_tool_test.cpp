@@ -119,7 +119,7 @@ Bytes carrying(const Bytes &stub, const Bytes &data)
 {
     Bytes image = concat(Bytes{0}, data);
     CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)data.size(),
-                            crc32_update(0, data.data(), data.size())};
+                            crc32_update(0, data.data(), data.size()), {}};
     return setup_program(stub, client);
 }
 
