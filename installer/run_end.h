@@ -31,8 +31,8 @@ enum { NO_SENTENCE = -1 };
       "begins with \"/\" or \"-\" and is no option, or both `/nick=` and "               \
       "`/uninstall=`; nothing is done or shown")                                         \
     X(END_FATAL, 3, NO_SENTENCE, NO_SENTENCE,                                            \
-      "the program met a fault it cannot go on from (out of memory in the window's "     \
-      "own records, say): a box says so once it is dismissed")                           \
+      "a fault of the program itself (a call that the win layer refuses): a "           \
+      "\"FATAL ERROR\" box names it, and the program ends once it is dismissed")                           \
     X(END_STARTUP, 4, NO_SENTENCE, NO_SENTENCE,                                          \
       "the program cannot start: its window, the thread that keeps it or its start-up "  \
       "semaphore cannot be made (no desktop to show it on, say); nothing is done")       \
