@@ -13,16 +13,11 @@
 
 namespace {
 
-const char uninstall_root[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 enum {
     PATH_BUFFER = MAX_PATH,
     COMMAND_BUFFER = 2 * MAX_PATH,
     VERSION_BUFFER = 24,  // "65535.65535.65535.65535"
 };
-
-// The files of an installation whose sizes the entry reports.
-const char *const installed_files[] = {"\\chat.exe", UNINSTALLER_FILE, "\\chat.ini", "\\first"};
 
 // The installation's size in KiB, rounded up: what the app list shows.
 DWORD installed_kib(const char *directory)
@@ -71,8 +66,8 @@ LONG set_entry_values(HKEY key, const char *directory, const char *nickname)
 {
     char name[64], icon[PATH_BUFFER], command[COMMAND_BUFFER], quiet[COMMAND_BUFFER];
     char version[VERSION_BUFFER], date[16];
-    snprintf(name, sizeof name, "Quelmora Chat (%s)", nickname);
-    snprintf(icon, sizeof icon, "%s\\chat.exe", directory);
+    snprintf(name, sizeof name, ENTRY_DISPLAY_NAME, nickname);
+    snprintf(icon, sizeof icon, "%s%s", directory, CHAT_EXE_FILE);
     program_version(icon, version);
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -115,11 +110,6 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info)
 }
 
 }  // namespace
-
-void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER])
-{
-    snprintf(key, APP_KEY_BUFFER, "%s\\QuelmoraChat.%s", uninstall_root, nickname);
-}
 
 bool same_file(const char *a, const char *b)
 {

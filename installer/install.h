@@ -7,25 +7,16 @@
 
 #include <windef.h>
 
+#include "layout.h"
 #include "run_end.h"
 
 enum {
-    DIRECTORY_BUFFER = 128,     // room for the installation directory's path
     STARTER_CHAT_INI_LENGTH = 41,
 };
 
 // The starter configuration that an installation writes where chat.ini is absent (no
 // terminating zero is part of it).
 extern const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1];
-
-// The installation directory for nickname: the drive of the Windows directory (its first
-// two characters) and "\chat.<nickname>", in DIRECTORY_BUFFER bytes.
-void installation_directory(const char *windows_dir, const char *nickname,
-                            char directory[DIRECTORY_BUFFER]);
-
-// The path of the shortcut "CHAT  <nickname>.lnk" in a shell folder ("desktop",
-// "programs") into link (size bytes). Returns 0, or -1 when the folder is unknown.
-int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size);
 
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
 // and the language index chosen at start-up, at the root of the Windows directory's
