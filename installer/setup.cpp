@@ -32,6 +32,7 @@ enum {
     CONTINUE_ID = 400,
     NICKNAME_BUFFER = 128,
     MESSAGE_BUFFER = 512,
+    HELP_BUFFER = 1536,
 };
 
 const char ok_label[] = " OK ";
@@ -44,27 +45,17 @@ const char no_client_text[] =
     "pack --setup setup-stub.exe CLIENT.exe setup.exe";
 const char setup_title[] = "Setup";
 
-// For whoever asks with /? or /help: the options and what each exit status means.
-const char help_text[] =
-    "setup.exe [/nick=NAME | /uninstall=NAME] [/lang=fr|en|de|es] [/log=PATH]\n\n"
-    "/nick=NAME\tinstall for NAME, showing nothing\n"
-    "/uninstall=NAME\tremove the installation for NAME, showing nothing\n"
-    "/lang=CODE\tthe language of the messages and of the client\n"
-    "/log=PATH\tadd what the run does to the file PATH\n"
-    "/? or /help\tthis box\n\n"
-    "Without /nick= the window asks for the nickname (exit status 0).\n\n"
-    "Exit status:\n"
-    "0 done\t\t\t1 no client to install\n"
-    "2 command line mistake\t3 fault\n"
-    "4 cannot start\t\t5 log cannot be made\n"
-    "6 empty nickname\t\t7 other character in nickname\n"
-    "8 chat.exe cannot be written\t10 not enough memory\n"
-    "11 cannot write, or damaged program\n"
-    "12 no desktop folder\t13 no desktop shortcut\n"
-    "20 nothing installed\t21 chat.exe in use\n"
-    "22 something stays\t\t23 another run for the nickname\n"
-    "24 folder is a link or another user's\n"
-    "25 kept (the uninstaller's question)";
+// For whoever asks with /? or /help: the options, then what each exit status means
+// (from the table of run ends).
+const char help_options[] =
+    "setup.exe [/nick=NAME | /uninstall=NAME]\n    [/lang=CODE] [/log=PATH]\n\n"
+    "/nick=NAME: install for NAME, showing nothing\n"
+    "/uninstall=NAME: remove it, showing nothing\n"
+    "/lang=fr, en, de or es: the language\n"
+    "/log=PATH: log the run to the file PATH\n"
+    "/? or /help: this box\n"
+    "Without /nick= the window asks for the nickname.\n\n"
+    "Exit status:";
 
 // The window centred on the display (a display narrower than the window gives a
 // negative x), the prompt, the nickname field and the continue button. The field is
@@ -195,6 +186,19 @@ void end_with(run_end end)
     ExitProcess(exit_status(end));
 }
 
+// The help box, then the end.
+void show_help()
+{
+    char text[HELP_BUFFER];
+    int n = snprintf(text, sizeof text, "%s", help_options);
+    for (const run_end_row &row : run_ends) {
+        if (row.help[0] && n < (int)sizeof text)
+            n += snprintf(text + n, sizeof text - n, "\n%u %s", row.status, row.help);
+    }
+    MessageBoxA(nullptr, text, setup_title, MB_OK | MB_ICONINFORMATION);
+    end_with(END_HELP);
+}
+
 }  // namespace
 
 int app_main(int argc, char **argv)
@@ -209,10 +213,8 @@ int app_main(int argc, char **argv)
     if (options.language >= 0)
         language = itransl_use_language(options.language);
     log_printf("info: setup : language %s\n", language_code(language));
-    if (options.help) {
-        MessageBoxA(nullptr, help_text, setup_title, MB_OK | MB_ICONINFORMATION);
-        end_with(END_HELP);
-    }
+    if (options.help)
+        show_help();
     remove_moved_uninstallers();
     // A script that misspells an option gets a status rather than a window that nobody
     // sees; and one run does one thing.

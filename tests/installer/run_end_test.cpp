@@ -18,7 +18,7 @@ struct readme_row {
     unsigned status;
     const char *wording;
 };
-#define README_ROW(name, status, sentence, own, readme) {status, readme},
+#define README_ROW(name, status, sentence, own, help, readme) {status, readme},
 const readme_row readme_rows[] = {SETUP_RUN_ENDS(README_ROW)};
 #undef README_ROW
 
@@ -40,6 +40,11 @@ TEST(RunEnds, EveryEndShowsATextThatExists)
         EXPECT_LT(row.own, OWN_SENTENCES) << end;
         // Never both: the one shown must be clear.
         EXPECT_TRUE(row.sentence == NO_SENTENCE || row.own == NO_SENTENCE) << end;
+        // The help box names each status once, on its first row.
+        bool first = true;
+        for (int before = 0; before < end; before++)
+            first &= run_ends[before].status != row.status;
+        EXPECT_EQ(row.help[0] != 0, first) << end;
     }
     EXPECT_EQ(exit_status(OUTCOME_SUCCESS), 0u);
     EXPECT_EQ(exit_status(UNINSTALL_REMOVED), 0u);
