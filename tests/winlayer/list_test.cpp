@@ -188,7 +188,8 @@ constexpr probe_step keys_steps[] = {
               expect("EV_LIST_SELECTED id=30", "list 30 top 1 cursor 5 chosen 5", keys_focus)),
     user_step("click line 5 again", PROBE_ONLY(click_line_5),
               expect("EV_LIST_DESELECTED id=30", "list 30 top 1 cursor 5 chosen 0", keys_focus)),
-    user_step("page up", PROBE_ONLY(page_up), expect("list 30 top 1 cursor 1 chosen 0", keys_focus)),
+    user_step("page up", PROBE_ONLY(page_up),
+              expect("list 30 top 1 cursor 1 chosen 0", keys_focus)),
     // The cursor on the top row moves down with the window.
     user_step("click the down arrow", PROBE_ONLY(click_down_arrow),
               expect("EV_OBJECT_FOCUSED id=30", "list 30 top 2 cursor 2 chosen 0", keys_focus)),
@@ -342,7 +343,8 @@ constexpr probe_step search_steps[] = {
     // Anna, Bert, Berta, Carl in 3 rows.
     user_step("start", nullptr, expect("list 33 top 1 cursor 1 chosen 0", "focus 33")),
     user_step("b", PROBE_ONLY(type_b), expect("list 33 top 1 cursor 2 chosen 0", "focus 33")),
-    user_step("b e r t", PROBE_ONLY(type_bert), expect("list 33 top 1 cursor 2 chosen 0", "focus 33")),
+    user_step("b e r t", PROBE_ONLY(type_bert),
+              expect("list 33 top 1 cursor 2 chosen 0", "focus 33")),
     user_step("b e r t a", PROBE_ONLY(type_berta),
               expect("list 33 top 1 cursor 3 chosen 0", "focus 33")),
     user_step("home", PROBE_ONLY(home), expect("list 33 top 1 cursor 1 chosen 0", "focus 33")),

@@ -563,7 +563,8 @@ TEST(Objects, RefusedCallsShowTheirMessageAndEndTheProgram)
         EXPECT_EQ(message_box_text(box), c.message);
         dismiss_message_box(box);
         EXPECT_EQ(wait_probe(run), 3);
-        EXPECT_EQ(probe_report_lines(run), (std::vector<std::string>{std::string("calling ") + c.name}));
+        EXPECT_EQ(probe_report_lines(run),
+                  (std::vector<std::string>{std::string("calling ") + c.name}));
     }
 }
 #endif
