@@ -147,7 +147,7 @@ PROBE_SCENARIO(key_burst)
     make_burst();
     open_test_window("busy");
     create_edit(20, 60, 700, 32, BURST_KEYS, FIELD);
-    run_steps(burst_steps, step_count(burst_steps), report_field);
+    run_steps(burst_steps, report_field);
 }
 #else
 TEST(Busy, ThreeHundredKeysWhileBusyDeliverTheFirst255InOrder)

@@ -81,7 +81,7 @@ PROBE_SCENARIO(clipboard)
 {
     open_test_window("clipboard");
     create_edit(20, 60, 300, 32, 8, FIELD);
-    run_steps(steps, step_count(steps), report_field);
+    run_steps(steps, report_field);
     for (;;) {
         event ev;
         get_event(&ev);

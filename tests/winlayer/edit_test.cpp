@@ -143,7 +143,7 @@ constexpr probe_step typing_steps[] = {
 PROBE_SCENARIO(edit_typing)
 {
     build_field();
-    run_steps(typing_steps, step_count(typing_steps), report_field);
+    run_steps(typing_steps, report_field);
 }
 #else
 TEST(Edit, OneChangeEventPerChangingKeyAndNoneForACaretMove)
@@ -202,7 +202,7 @@ constexpr probe_step click_steps[] = {
 PROBE_SCENARIO(edit_clicks)
 {
     build_field();
-    run_steps(click_steps, step_count(click_steps), report_field);
+    run_steps(click_steps, report_field);
 }
 #else
 TEST(Edit, AClickPutsTheCaretBeforeOrAfterTheLetterByItsHalf)
@@ -291,7 +291,7 @@ PROBE_SCENARIO(edit_scroll)
     open_test_window("edit");
     create_edit(20, NARROW_Y, 100, 32, 40, NARROW);
     create_edit(20, SHOWN_Y, 100, 32, 40, SHOWN);
-    run_steps(scroll_steps, step_count(scroll_steps), report_scrolled);
+    run_steps(scroll_steps, report_scrolled);
 }
 #else
 TEST(Edit, ALongTextScrollsANarrowFieldWithTheCaret)

@@ -135,7 +135,7 @@ constexpr probe_step form_steps[] = {
 PROBE_SCENARIO(events)
 {
     build_form();
-    run_steps(form_steps, step_count(form_steps), nullptr);
+    run_steps(form_steps, nullptr);
 }
 #else
 TEST(Events, FocusMovesHotkeysCommandsAndClicks)
@@ -185,7 +185,7 @@ PROBE_SCENARIO(events_resize)
 {
     open_test_window("events");
     create_text(20, 20, 300, 24, LABEL);
-    run_steps(resize_steps, step_count(resize_steps), new_first_screen);
+    run_steps(resize_steps, new_first_screen);
 }
 #else
 TEST(Events, HiddenUntilTheFirstGetEventThenResizedByANewFirstScreen)
@@ -234,7 +234,7 @@ constexpr probe_step mark_steps[] = {
 PROBE_SCENARIO(focus_marks)
 {
     build_form();
-    run_steps(mark_steps, step_count(mark_steps), report_marks);
+    run_steps(mark_steps, report_marks);
 }
 #else
 TEST(Events, TheFocusMarkFollowsTheFocus)
@@ -259,7 +259,7 @@ PROBE_SCENARIO(events_single)
     create_text(20, 20, 300, 24, LABEL);
     text_put("Name:", LABEL);
     create_edit(20, 60, 300, 32, 8, FIELD);
-    run_steps(single_steps, step_count(single_steps), nullptr);
+    run_steps(single_steps, nullptr);
 }
 #else
 TEST(Events, TheOnlyFocusableObjectKeepsTheFocus)
@@ -287,7 +287,7 @@ PROBE_SCENARIO(events_no_focus)
     open_test_window("events");
     create_text(20, 20, 300, 24, LABEL);
     text_put("Name:", LABEL);
-    run_steps(no_focus_steps, step_count(no_focus_steps), nullptr);
+    run_steps(no_focus_steps, nullptr);
 }
 #else
 TEST(Events, AScreenWithoutFocusableObjectsStillGivesCommandsAndTheWheel)

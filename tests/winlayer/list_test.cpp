@@ -220,7 +220,7 @@ PROBE_SCENARIO(list_keys)
     open_test_window("list keys", 18);
     numbered_list(KEYS_LIST, LIST_Y, KEYS_ROWS, 20, LIST_CHOOSABLE);
     create_button(LIST_X, 300, 150, 32, "&OK", KEYS_BUTTON);
-    run_steps(keys_steps, step_count(keys_steps), keys_state);
+    run_steps(keys_steps, keys_state);
 }
 #else
 TEST(List, KeysChoosingAndTheScrollBar)
@@ -301,7 +301,7 @@ PROBE_SCENARIO(list_marks)
     open_test_window("list marks", 18);
     numbered_list(MARKS_LIST, LIST_Y, 5, 10, LIST_MULTI_MARK | LIST_CHOOSABLE);
     numbered_list(FIXED_LIST, LOWER, 5, 10, LIST_MULTI_MARK);
-    run_steps(marks_steps, step_count(marks_steps), marks_state);
+    run_steps(marks_steps, marks_state);
 }
 #else
 TEST(List, MarkingAllAndOneInMultiMarkLists)
@@ -395,7 +395,7 @@ PROBE_SCENARIO(list_search)
     static const char *const narrow[] = {"Abel", "Bert", "Carl"};
     for (const char *name : narrow)
         list_append(name, NARROW_LIST);
-    run_steps(search_steps, step_count(search_steps), search_state);
+    run_steps(search_steps, search_state);
 }
 #else
 TEST(List, TypedLettersSearchTheSortedLines)
@@ -481,7 +481,7 @@ PROBE_SCENARIO(list_drag)
 {
     open_test_window("list drag", 18);
     numbered_list(DRAG_LIST, LIST_Y, 5, 20, LIST_CHOOSABLE);
-    run_steps(drag_steps, step_count(drag_steps), drag_state);
+    run_steps(drag_steps, drag_state);
 }
 #else
 TEST(List, DraggingTheThumb)
@@ -542,7 +542,7 @@ PROBE_SCENARIO(list_few)
 {
     open_test_window("list few", 18);
     numbered_list(FEW_LIST, LIST_Y, FEW_ROWS, 3, LIST_CHOOSABLE);
-    run_steps(few_steps, step_count(few_steps), few_state);
+    run_steps(few_steps, few_state);
 }
 #else
 TEST(List, FewerLinesThanRows)
@@ -660,7 +660,7 @@ PROBE_SCENARIO(list_repeat)
     open_test_window("list repeat", 18);
     numbered_list(REPEAT_LIST, LIST_Y, REPEAT_ROWS, 20, LIST_CHOOSABLE);
     create_checkbox(BOX_X, BOX_Y, 200, 30, "Box", REPEAT_BOX);
-    run_steps(repeat_steps, step_count(repeat_steps), repeat_state, repeat_event);
+    run_steps(repeat_steps, repeat_state, repeat_event);
 }
 #else
 typedef std::vector<std::string> lines;

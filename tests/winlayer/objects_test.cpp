@@ -157,7 +157,7 @@ PROBE_SCENARIO(checkbox)
     create_checkbox(20, 20, 200, 30, "Remember me", BOX_A);
     create_checkbox(20, 70, 200, 30, "Stay signed in", BOX_B);
     create_button(20, 120, 150, 32, "&OK", BOX_BUTTON);
-    run_steps(box_steps, step_count(box_steps), boxes_state);
+    run_steps(box_steps, boxes_state);
 }
 #else
 TEST(Objects, CheckBoxesToggleBySpaceAndByClick)
@@ -329,7 +329,7 @@ PROBE_SCENARIO(bitmap)
     create_bitmap(300, 20, 100, 100, image_file(), FILE_AREA);
     DeleteFileA(bmp_path);
     create_button(20, 300, 150, 32, "&OK", AREA_BUTTON);
-    run_steps(bitmap_steps, step_count(bitmap_steps), bitmap_state, bitmap_event);
+    run_steps(bitmap_steps, bitmap_state, bitmap_event);
 }
 #else
 TEST(Objects, BitmapAreasReportPointsInsideTheirImage)
@@ -421,7 +421,7 @@ PROBE_SCENARIO(hidden)
     create_edit(200, 60, 150, 32, 10, H_FIELD);
     create_button(20, 110, 150, 32, "&Beta", H_BETA);
     create_checkbox(20, 160, 200, 30, "Box", H_BOX);
-    run_steps(hidden_steps, step_count(hidden_steps), hidden_state);
+    run_steps(hidden_steps, hidden_state);
 }
 #else
 TEST(Objects, HiddenObjectsAreSkippedByPaintingClicksAndFocus)

@@ -32,6 +32,12 @@ enum {
 // reporting "no marker after NAME", and ends the probe with status 4.
 void run_steps(const probe_step *steps, int count, void (*after_step)(void),
                void (*report_event)(const event *ev) = nullptr);
+template <int N>
+void run_steps(const probe_step (&steps)[N], void (*after_step)(void),
+               void (*report_event)(const event *ev) = nullptr)
+{
+    run_steps(steps, N, after_step, report_event);
+}
 
 // For the driver: holds the application thread outside get_event (busy, with the
 // hourglass) while act runs, then until the window thread has taken in everything act
