@@ -162,6 +162,7 @@ void new_first_screen(void)
     create_screen(100, 50, 640, 480, "events");
 }
 
+// As the first step opens, before the first get_event.
 void report_visible_before(void)
 {
     probe_report("visible before get_event: %s", IsWindowVisible(main_window) ? "yes" : "no");
