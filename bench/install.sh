@@ -6,7 +6,7 @@
 # client, the starter files, two shortcuts, an uninstaller, the same app-list values),
 # as bench: lines with ratios. For each client, a setup program of ours (HOST_BIN/pack
 # --setup BIN/setup-stub.exe CLIENT) and the peer's carrying it are made in WORK;
-# then RUNS rounds (default 5) each install with /nick=NAME and uninstall with the
+# then ROUNDS rounds (default 5) each install with /nick=NAME and uninstall with the
 # installed uninstall.exe /uninstall=NAME, in turns: ours, then the peer's. The figures
 # are the medians of the rounds:
 #
@@ -21,7 +21,7 @@
 # program from Wine's own files (comctl32.dll, mshtml.dll; if missing, a DLL of Wine's
 # of a similar size; with none, those lines say so), and one ten times the large one,
 # made of Wine's DLLs one after the other (it starts with the large one's headers, as
-# pack needs a Windows image), for which only our peak memory is measured (LARGEST_RUNS
+# pack needs a Windows image), for which only our peak memory is measured (LARGEST_ROUNDS
 # rounds, default 3), to be read against the large one's.
 #
 # Every run is checked (exit status 0, chat.exe equal to the client, both shortcuts
@@ -32,7 +32,7 @@
 set -u
 prefix=$(readlink -f "$1") bin=$(readlink -f "$2") host_bin=$(readlink -f "$3")
 work=$4
-runs=${RUNS:-5} largest_runs=${LARGEST_RUNS:-3}
+runs=${ROUNDS:-5} largest_runs=${LARGEST_ROUNDS:-3}
 here=$(dirname "$(readlink -f "$0")")
 mkdir -p "$work" || exit 1
 work=$(readlink -f "$work")
@@ -45,6 +45,8 @@ fail() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 megabytes() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
+# A client's size in MB to three figures (0.0164, 5.19, 23.8, 238).
+client_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.3g", b / 1e6 }'; }
 
 # The settings of scripts/wine-run.sh, for the programs started directly below.
 export WINEPREFIX=$prefix WINEARCH=win32
@@ -185,7 +187,7 @@ bench_client() {
         peer_un+=("$uninstall_ms")
     done
     local size om pm ok pk ou pu target_time= target_peak=
-    size=$(megabytes "$(stat -c %s "$client")")
+    size=$(client_mb "$client")
     om=$(printf '%s\n' "${ours_ms[@]}" | median)
     pm=$(printf '%s\n' "${peer_ms[@]}" | median)
     ok=$(printf '%s\n' "${ours_kib[@]}" | median)
@@ -236,4 +238,4 @@ rm -f "$work/ours-10x.exe"
 tk=$(printf '%s\n' "${tenfold_kib[@]}" | median)
 echo "bench: win32/peak-memory-10x-vs-large ours=$(megabytes $((tk * 1024))) MB" \
     "large=$(megabytes $((ours_peak_large * 1024))) MB ratio=$(ratio "$tk" "$ours_peak_large")" \
-    "target<=1.10 client=$(megabytes "$(stat -c %s "$work/client-10x.exe")")MB"
+    "target<=1.10 client=$(client_mb "$work/client-10x.exe")MB"
