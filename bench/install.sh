@@ -25,7 +25,8 @@
 # rounds, default 3), to be read against the large one's.
 #
 # Every run is checked (exit status 0, chat.exe equal to the client, both shortcuts
-# and the uninstaller there; after the uninstallation the folder and shortcuts gone), and
+# and the uninstaller there; after the uninstallation the folder and shortcuts gone; in
+# the first round of each client the app-list entry there, then gone), and
 # the script fails at the first that is not. Run on a display of its own, in a prefix of
 # its own (with-display.sh): the prefix's wineserver is replaced by one that persists
 # until with-display.sh ends it. Other work on the machine makes the times noisy.
@@ -145,8 +146,16 @@ measure() {
     run_status=${run_status#status=} run_ms=${run_ms#ms=} run_peak_kib=${run_peak_kib#peak_kib=}
 }
 
+# Whether the app-list entry $1 (QuelmoraChat.NAME or PeerChat.NAME) exists. Asking
+# the registry takes a Wine program of its own, so only the first round asks.
+app_entry_exists() {
+    wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1" \
+        /v UninstallString </dev/null >/dev/null 2>&1
+}
+
 # Installs with the setup program $1 for the nickname $2 and checks what it left
-# against the client $3; sets install_ms and install_peak_kib.
+# against the client $3 (and, with $4, that the app-list entry $4 is there); sets
+# install_ms and install_peak_kib.
 install_checked() {
     local folder=$drive_c/chat.$2
     measure 300 "$1" "/nick=$2"
@@ -155,11 +164,12 @@ install_checked() {
     [ -f "$folder/uninstall.exe" ] || fail "$(basename "$1"): no $folder/uninstall.exe"
     [ -f "$desktop/CHAT  $2.lnk" ] && [ -f "$programs/CHAT  $2.lnk" ] ||
         fail "$(basename "$1"): the shortcuts of $2 are missing"
+    [ -z "${4:-}" ] || app_entry_exists "$4" || fail "$(basename "$1"): no app-list entry $4"
     install_ms=$run_ms install_peak_kib=$run_peak_kib
 }
 
 # Uninstalls the installation for the nickname $1 with its uninstaller and checks that
-# it is gone; sets uninstall_ms.
+# it is gone (and, with $2, that the app-list entry $2 is); sets uninstall_ms.
 uninstall_checked() {
     local folder=$drive_c/chat.$1
     measure 120 "C:\\chat.$1\\uninstall.exe" "/uninstall=$1"
@@ -167,6 +177,8 @@ uninstall_checked() {
     [ ! -e "$folder" ] || fail "uninstall.exe /uninstall=$1 left $folder"
     [ ! -e "$desktop/CHAT  $1.lnk" ] && [ ! -e "$programs/CHAT  $1.lnk" ] ||
         fail "uninstall.exe /uninstall=$1 left a shortcut"
+    [ -z "${2:-}" ] || ! app_entry_exists "$2" ||
+        fail "uninstall.exe /uninstall=$1 left the app-list entry $2"
     uninstall_ms=$run_ms
 }
 
@@ -177,13 +189,17 @@ bench_client() {
     local ours_ms=() peer_ms=() ours_kib=() peer_kib=() ours_un=() peer_un=()
     make_setups "$kind" "$client"
     for ((i = 1; i <= runs; i++)); do
-        install_checked "$work/ours-$kind.exe" "o${kind:0:1}$i" "$client"
+        local ours_nick=o${kind:0:1}$i peer_nick=p${kind:0:1}$i ours_key= peer_key=
+        if [ "$i" = 1 ]; then
+            ours_key=QuelmoraChat.$ours_nick peer_key=PeerChat.$peer_nick
+        fi
+        install_checked "$work/ours-$kind.exe" "$ours_nick" "$client" "$ours_key"
         ours_ms+=("$install_ms") ours_kib+=("$install_peak_kib")
-        uninstall_checked "o${kind:0:1}$i"
+        uninstall_checked "$ours_nick" "$ours_key"
         ours_un+=("$uninstall_ms")
-        install_checked "$work/peer-$kind.exe" "p${kind:0:1}$i" "$client"
+        install_checked "$work/peer-$kind.exe" "$peer_nick" "$client" "$peer_key"
         peer_ms+=("$install_ms") peer_kib+=("$install_peak_kib")
-        uninstall_checked "p${kind:0:1}$i"
+        uninstall_checked "$peer_nick" "$peer_key"
         peer_un+=("$uninstall_ms")
     done
     local size om pm ok pk ou pu target_time= target_peak=
