@@ -5,7 +5,8 @@
 ;                              chat.ini and first, the shortcut "CHAT  NAME" on the
 ;                              desktop and in the programs menu, uninstall.exe and the
 ;                              app-list entry PeerChat.NAME with the same values as ours
-;   uninstall.exe /uninstall=NAME   removes all of that again
+;   uninstall.exe /uninstall=NAME   removes all of that again (so does uninstall.exe
+;                              alone, for the installation it is in)
 ;
 ; Defines on the makensis command line:
 ;   OUTFILE   the program to write (required)
@@ -86,12 +87,27 @@ first_done:
     CreateShortCut "$DESKTOP\CHAT  $NICK.lnk" "$INSTDIR\chat.exe"
     CreateShortCut "$SMPROGRAMS\CHAT  $NICK.lnk" "$INSTDIR\chat.exe"
     WriteUninstaller "$INSTDIR\uninstall.exe"
-    ; The app-list entry: the values ours writes, the size last (it counts the files).
+    ; The app-list entry: the values ours writes. The version is the client's file
+    ; version (1.0.0.0 when it has none), the date today's, the size last (it counts
+    ; the files).
+    ClearErrors
+    GetDLLVersion "$INSTDIR\chat.exe" $R0 $R1
+    StrCpy $3 "1.0.0.0"
+    IfErrors version_done
+    IntOp $4 $R0 >> 16
+    IntOp $5 $R0 & 0xFFFF
+    IntOp $6 $R1 >> 16
+    IntOp $7 $R1 & 0xFFFF
+    StrCpy $3 "$4.$5.$6.$7"
+version_done:
+    ${GetTime} "" "L" $4 $5 $6 $7 $8 $9 $R2
     WriteRegStr HKCU "${APP_KEY}.$NICK" "DisplayName" "Peer Chat ($NICK)"
-    WriteRegStr HKCU "${APP_KEY}.$NICK" "DisplayVersion" "1.0.0.0"
-    WriteRegStr HKCU "${APP_KEY}.$NICK" "DisplayIcon" "$INSTDIR\chat.exe"
+    WriteRegStr HKCU "${APP_KEY}.$NICK" "DisplayVersion" "$3"
+    WriteRegStr HKCU "${APP_KEY}.$NICK" "Publisher" "Peer"
+    WriteRegStr HKCU "${APP_KEY}.$NICK" "InstallDate" "$6$5$4"
+    WriteRegStr HKCU "${APP_KEY}.$NICK" "DisplayIcon" '"$INSTDIR\chat.exe"'
     WriteRegStr HKCU "${APP_KEY}.$NICK" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKCU "${APP_KEY}.$NICK" "UninstallString" '"$INSTDIR\uninstall.exe" /uninstall=$NICK'
+    WriteRegStr HKCU "${APP_KEY}.$NICK" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${APP_KEY}.$NICK" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /uninstall=$NICK'
     WriteRegDWORD HKCU "${APP_KEY}.$NICK" "NoModify" 1
     WriteRegDWORD HKCU "${APP_KEY}.$NICK" "NoRepair" 1
@@ -101,9 +117,14 @@ SectionEnd
 
 ; The uninstaller copies itself into the temporary folder and runs from there (the
 ; peer's way of removing its own file); INSTDIR is the folder it was started from.
+; Without /uninstall= (the entry's UninstallString) the nickname is taken from the
+; folder's name: what follows "C:\chat.".
 Function un.onInit
     ${GetParameters} $0
+    ClearErrors
     ${GetOptions} $0 "/uninstall=" $NICK
+    IfErrors 0 +2
+    StrCpy $NICK $INSTDIR "" 8
 FunctionEnd
 
 Section Uninstall
