@@ -130,7 +130,8 @@ make_tenfold() {
 # The two setup programs for the client $2 (kind $1): WORK/ours-$1.exe and
 # WORK/peer-$1.exe.
 make_setups() {
-    "$host_bin/pack" --setup "$bin/setup-stub.exe" "$2" "$work/ours-$1.exe" ||
+    # pack's report (the client's version) is not a bench line; its errors are.
+    "$host_bin/pack" --setup "$bin/setup-stub.exe" "$2" "$work/ours-$1.exe" >/dev/null ||
         fail "pack --setup failed for $2"
     makensis -V1 -DOUTFILE="$work/peer-$1.exe" -DCLIENT="$2" "$here/peer_setup.nsi" ||
         fail "makensis failed for $2"
@@ -242,7 +243,8 @@ bench_client large "$large"
 
 # The client ten times as large: our peak memory against the large client's.
 make_tenfold "$large" "$work/client-10x.exe" || fail "cannot make $work/client-10x.exe"
-"$host_bin/pack" --setup "$bin/setup-stub.exe" "$work/client-10x.exe" "$work/ours-10x.exe" ||
+"$host_bin/pack" --setup "$bin/setup-stub.exe" "$work/client-10x.exe" "$work/ours-10x.exe" \
+    >/dev/null ||
     fail "pack --setup failed for $work/client-10x.exe"
 tenfold_kib=()
 for ((i = 1; i <= largest_runs; i++)); do
