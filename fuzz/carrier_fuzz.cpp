@@ -365,7 +365,11 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
     size_t n = size % 97;
     int32_t image_length = 0;
     uint8_t *image = client_image(data, n, size / 97 % 2 == 1, &image_length);
-    CarriedClient client = {image, image_length, (int32_t)n, crc32_update(0, data, n)};
+    CarriedClient client = {};
+    client.image = image;
+    client.image_length = image_length;
+    client.unpacked_length = (int32_t)n;
+    client.crc32 = crc32_update(0, data, n);
     uint32_t total = 0;
     int result = setup_length(stub, stub_length, client.image_length, &total);
     check_text(result);

@@ -78,21 +78,40 @@ bool is_client_section(const uint8_t *header)
     return memcmp(header, name, sizeof name) == 0;
 }
 
-// The headers as far as they bound everything else: the PE signature, the machine, the
-// optional header of a 32-bit program and the section table inside the headers.
-int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+// Whether the bytes before end are at hand: CARRIER_OK; else fault when the whole file
+// ends before end too, or CARRIER_ERR_SHORT when only the bytes at hand do (more of the
+// file would tell).
+int at_hand(uint64_t end, uint32_t head, uint32_t length, int fault)
 {
-    if (length < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
+    if (end <= head)
+        return CARRIER_OK;
+    return end <= length ? CARRIER_ERR_SHORT : fault;
+}
+
+// The headers as far as they bound everything else: the PE signature, the machine, the
+// optional header of a 32-bit program and the section table inside the headers, all of
+// which must be at hand (the first head of length bytes).
+int read_headers(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
+{
+    int result = at_hand(DOS_HEADER_SIZE, head, length, CARRIER_ERR_NOT_PROGRAM);
+    if (result != CARRIER_OK)
+        return result;
+    if (p[0] != 'M' || p[1] != 'Z')
         return CARRIER_ERR_NOT_PROGRAM;
     uint64_t pe = get32(p + DOS_PE_OFFSET);
-    if (pe + OPTIONAL_HEADER > length || memcmp(p + pe, "PE\0\0", 4) != 0 ||
-        get16(p + pe + COFF_MACHINE) != MACHINE_I386)
+    result = at_hand(pe + OPTIONAL_HEADER, head, length, CARRIER_ERR_NOT_PROGRAM);
+    if (result != CARRIER_OK)
+        return result;
+    if (memcmp(p + pe, "PE\0\0", 4) != 0 || get16(p + pe + COFF_MACHINE) != MACHINE_I386)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t optional_size = get16(p + pe + COFF_OPTIONAL_SIZE);
     l->optional = (uint32_t)pe + OPTIONAL_HEADER;
     l->count = get16(p + pe + COFF_SECTION_COUNT);
-    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > length ||
-        get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC || l->count > MAX_SECTIONS)
+    result = at_hand((uint64_t)l->optional + optional_size, head, length, CARRIER_ERR_NOT_PROGRAM);
+    if (result != CARRIER_OK)
+        return result;
+    if (optional_size < OPT_DIRECTORIES || get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC ||
+        l->count > MAX_SECTIONS)
         return CARRIER_ERR_NOT_PROGRAM;
     const uint8_t *o = p + l->optional;
     l->table = l->optional + optional_size;
@@ -112,7 +131,9 @@ int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
     l->security = directories > SECURITY_DIRECTORY && security_end <= optional_size
                       ? l->optional + OPT_DIRECTORIES + SECURITY_DIRECTORY * 8
                       : 0;
-    return CARRIER_OK;
+    // The section table lies in the headers, which now lie in the file: the rest of
+    // them must be at hand too, for the editors that change or sum them.
+    return at_hand(l->headers_size, head, length, CARRIER_ERR_NOT_PROGRAM);
 }
 
 // A file's signature must be its last data; data_end becomes where it starts.
@@ -180,9 +201,10 @@ int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
     return rest_before(p, *l, client_start) ? CARRIER_OK : CARRIER_ERR_LAYOUT;
 }
 
-int read_layout(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+// The layout of a file of length bytes (or a mapped image) from its first head bytes.
+int read_layout(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
 {
-    int result = read_headers(p, length, view, l);
+    int result = read_headers(p, head, length, view, l);
     l->data_end = length;  // a mapped image holds no signature
     if (result == CARRIER_OK && view == CARRIER_FILE)
         result = read_signature(p, length, l);
@@ -291,15 +313,19 @@ const char *carrier_result_text(int result)
     case CARRIER_ERR_NO_ROOM: return "no room in the headers for one more section";
     case CARRIER_ERR_TOO_LARGE: return "the setup program would be too large";
     case CARRIER_ERR_READ: return "the program's file cannot be read";
+    case CARRIER_ERR_SHORT: return "the bytes at hand end before the fields to be read";
     }
     return "unknown result";
 }
 
-int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
-                        CarriedClient *client)
+namespace {
+
+// The client of a file (or mapped image) of length bytes, from its first head bytes.
+int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierView view,
+                CarriedClient *client)
 {
     Layout l;
-    int result = read_layout(program, length, view, &l);
+    int result = read_layout(program, head, length, view, &l);
     if (result != CARRIER_OK)
         return result;
     if (l.client < 0)
@@ -313,7 +339,14 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     if (get32(h + SEC_VIRTUAL_SIZE) < size)
         size = get32(h + SEC_VIRTUAL_SIZE);
     const uint8_t *record = program + start;
-    if (size < CARRIER_RECORD_HEADER || memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
+    if (size < CARRIER_RECORD_HEADER)
+        return CARRIER_ERR_RECORD;
+    // The section lies in the file, so the fields of its record are in the file: only
+    // the bytes at hand may end before them.
+    result = at_hand(start + CARRIER_RECORD_HEADER, head, length, CARRIER_ERR_RECORD);
+    if (result != CARRIER_OK)
+        return result;
+    if (memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
         return CARRIER_ERR_RECORD;
     uint32_t image_length = get32(record + CARRIER_IMAGE_LENGTH),
              unpacked_length = get32(record + CARRIER_UNPACKED_LENGTH);
@@ -321,8 +354,12 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
         unpacked_length > MAX_SETUP)
         return CARRIER_ERR_RECORD;
     // A stored image is copied out without regard to the room given, so its data must
-    // be exactly the length recorded.
-    const uint8_t *image = record + CARRIER_RECORD_HEADER;
+    // be exactly the length recorded. Its header byte, inside the record, tells.
+    uint64_t image_offset = start + CARRIER_RECORD_HEADER;
+    result = at_hand(image_offset + 1, head, length, CARRIER_ERR_RECORD);
+    if (result != CARRIER_OK)
+        return result;
+    const uint8_t *image = program + image_offset;
     if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
         return CARRIER_ERR_RECORD;
     // An empty client is stored, one byte (nothing packs into less). A packed image
@@ -330,20 +367,64 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     // gives no bytes either, and no bytes have the CRC-32 0 that the record would say.
     if (image[0] != IMAGE_STORED && unpacked_length == 0)
         return CARRIER_ERR_RECORD;
-    client->image = image;
+    client->image = image_offset + image_length <= head ? image : nullptr;
+    client->image_offset = (uint32_t)image_offset;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;
     client->crc32 = get32(record + CARRIER_CRC);
     return CARRIER_OK;
 }
 
-int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
+}  // namespace
+
+int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
+                        CarriedClient *client)
+{
+    return find_client(program, length, length, view, client);
+}
+
+int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        uint32_t *needed)
 {
     Layout l;
-    int result = read_layout(p, length, CARRIER_FILE, &l);
+    int result = read_layout(head, head_length, file_length, CARRIER_FILE, &l);
+    if (result != CARRIER_OK)
+        return result;
+    if (l.client < 0)
+        return CARRIER_ERR_NO_CLIENT;
+    // Up to the image's header byte; a section too short to hold it ends the file's
+    // data, and find_client_in_head then finds its record damaged.
+    uint64_t end = (uint64_t)get32(section(head, l, l.client) + SEC_RAW_POINTER) +
+                   CARRIER_RECORD_HEADER + 1;
+    *needed = end < l.data_end ? (uint32_t)end : l.data_end;
+    return CARRIER_OK;
+}
+
+int find_client_in_head(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        CarriedClient *client)
+{
+    return find_client(head, head_length, file_length, CARRIER_FILE, client);
+}
+
+int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length)
+{
+    return make_stub_form_in_head(buffer, length, length, stub_length);
+}
+
+int make_stub_form_in_head(uint8_t *p, uint32_t head_length, uint32_t file_length,
+                           uint32_t *stub_length)
+{
+    Layout l;
+    int result = read_layout(p, head_length, file_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     uint32_t end = l.data_end;
+    if (l.client >= 0)
+        end = get32(section(p, l, l.client) + SEC_RAW_POINTER);
+    // Every byte of the stub is summed into its checksum.
+    result = at_hand(end, head_length, file_length, CARRIER_ERR_LAYOUT);
+    if (result != CARRIER_OK)
+        return result;
     if (l.security) {
         put32(p + l.security, 0);
         put32(p + l.security + 4, 0);
@@ -351,7 +432,6 @@ int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
     if (l.client >= 0) {
         uint8_t *h = p + l.table + (uint32_t)l.client * SECTION_HEADER;
         uint8_t *o = p + l.optional;
-        end = get32(h + SEC_RAW_POINTER);
         uint32_t initialized = get32(o + OPT_INITIALIZED_DATA), raw = get32(h + SEC_RAW_SIZE);
         put32(o + OPT_INITIALIZED_DATA, initialized >= raw ? initialized - raw : 0);
         put32(o + OPT_IMAGE_SIZE, (uint32_t)image_size_without_client(p, l));
@@ -369,7 +449,7 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length
                  uint32_t *length)
 {
     Layout l;
-    int result = read_layout(stub, stub_length, CARRIER_FILE, &l);
+    int result = read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     // A client or a signature first goes with make_stub_form.
@@ -401,7 +481,7 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
     if (total > capacity)
         return CARRIER_ERR_TOO_LARGE;
     Layout l;
-    read_layout(stub, stub_length, CARRIER_FILE, &l);
+    read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     uint32_t record_length = CARRIER_RECORD_HEADER + (uint32_t)client->image_length;
     uint32_t raw_pointer = (uint32_t)align_up(stub_length, l.file_alignment);
     uint32_t raw_size = total - raw_pointer;

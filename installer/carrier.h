@@ -18,7 +18,11 @@
 //   20      n     the packed image (one header byte, then the data or a DEFLATE stream)
 //
 // The readers take a file (or a mapped image) of any content: every offset is checked
-// against the bytes at hand before it is used.
+// against the bytes at hand before it is used. The bytes at hand may be the whole file or
+// only its first bytes (its head, with the whole file's length beside it): the headers
+// and the record's fields are read from the head, and the places they name are checked
+// against the file's length, so that a program's layout and its client's record are
+// checked, and its stub form made, without the client's image at hand.
 #pragma once
 
 #include <stdint.h>
@@ -47,6 +51,8 @@ enum {
     CARRIER_ERR_NO_ROOM = -5,      // the headers have no room for one more section
     CARRIER_ERR_TOO_LARGE = -6,    // the result would exceed the buffer or 2 GiB
     CARRIER_ERR_READ = -7,         // the program's file cannot be read
+    CARRIER_ERR_SHORT = -8,        // the bytes at hand end before a field to be read, which
+                                   // the file holds (only the head readers give it)
 };
 
 // Every setup program and stub holds SETUP_MARK in its data (it looks for the mark in
@@ -68,10 +74,13 @@ const char *carrier_result_text(int result);
 
 // The carried client, inside the bytes it was found in.
 struct CarriedClient {
-    const uint8_t *image;      // the packed image
+    const uint8_t *image;      // the packed image; null when it is not all at hand (the
+                               // head readers), to be read at image_offset
     int32_t image_length;      // its bytes, at least 1
     int32_t unpacked_length;   // bytes of the client executable
     uint32_t crc32;            // CRC-32 of the client executable
+    uint32_t image_offset;     // where the image starts: from the start of the file, or of
+                               // the mapped image
 };
 
 // How the bytes are laid out: a file as stored, or an image as the loader mapped it
@@ -88,6 +97,25 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
 // back. A stub stays as it is. *stub_length receives the stub's length (never more than
 // length).
 int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length);
+
+// The same readers on the first head_length bytes of a program file of file_length bytes
+// (head_length at most file_length). Each gives the result that it gives on the whole
+// file, or CARRIER_ERR_SHORT where that needs bytes beyond the head; from a head of the
+// length that carrier_head_needed answers, always the whole file's result.
+//
+// How many of the file's first bytes the two below need: the stub (the bytes before the
+// client's section) and the record's fields and the image's header byte after it, as
+// the headers say; at most file_length. CARRIER_ERR_NO_CLIENT for a stub. The headers
+// must be at hand (a linker's are 1 KiB, the file alignment: 4 KiB of head are ample).
+int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        uint32_t *needed);
+// find_carried_client in a file; the image is at hand only when the whole of it is in
+// the head.
+int find_client_in_head(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        CarriedClient *client);
+// make_stub_form in a file: the stub form is made in the head, which must hold the stub.
+int make_stub_form_in_head(uint8_t *head, uint32_t head_length, uint32_t file_length,
+                           uint32_t *stub_length);
 
 // The length of the setup program that attach_client makes from a stub form of
 // stub_length bytes and an image of image_length bytes; CARRIER_OK or a negative result.

@@ -27,8 +27,11 @@ Bytes stored_image(size_t n)
 // the client (nothing here unpacks it).
 Bytes attach(const Bytes &stub, const Bytes &image)
 {
-    CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)image.size() - 1,
-                            0x12345678u};
+    CarriedClient client = {};
+    client.image = image.data();
+    client.image_length = (int32_t)image.size();
+    client.unpacked_length = (int32_t)image.size() - 1;
+    client.crc32 = 0x12345678u;
     return setup_program(stub, client);
 }
 
