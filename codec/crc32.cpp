@@ -1,14 +1,15 @@
+// CRC-32 eight bytes at a step, by tables made at the first call.
 #include "crc32.h"
 
 namespace {
 
-// table[0] holds the remainder of each byte value; table[k] the remainder of a byte
+// Table k (the 256 entries from k * 256 on) holds the remainder of each byte value
 // followed by k zero bytes, so that eight bytes are folded in with eight lookups and no
 // dependency between them (the remainder of a run of bytes is the exclusive or of each
 // byte's remainder shifted past the bytes after it). Made on the first call: kept in the
 // program's file they would take 8 KiB of the setup program that the loops making them
 // do not.
-uint32_t table[8][256];
+uint32_t table[8 * 256];
 
 void make_tables()
 {
@@ -16,12 +17,12 @@ void make_tables()
         uint32_t c = i;
         for (int k = 0; k < 8; k++)
             c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        table[0][i] = c;
+        table[i] = c;
     }
     // One zero byte more: the remainder shifted by a byte, its low byte folded in anew.
-    for (int k = 1; k < 8; k++)
-        for (uint32_t i = 0; i < 256; i++)
-            table[k][i] = table[0][table[k - 1][i] & 0xff] ^ (table[k - 1][i] >> 8);
+    // The tables are one run, each entry made from the one 256 places before it.
+    for (uint32_t i = 256; i < 8 * 256; i++)
+        table[i] = table[table[i - 256] & 0xff] ^ (table[i - 256] >> 8);
 }
 
 // Four bytes as a little-endian word, whatever the machine and the alignment (the
@@ -37,7 +38,7 @@ uint32_t crc32_update(uint32_t crc, const uint8_t *data, size_t length)
 {
     // Every entry of the first table but the first is nonzero once made, and the first
     // table is made first: the last one made is the one to test.
-    if (table[7][1] == 0)
+    if (table[7 * 256 + 1] == 0)
         make_tables();
     crc = ~crc;
     // The register holds the remainder of the bytes so far, the first of them in its
@@ -45,11 +46,12 @@ uint32_t crc32_update(uint32_t crc, const uint8_t *data, size_t length)
     // followed by seven to four more; the four after them, by three to none.
     for (; length >= 8; data += 8, length -= 8) {
         uint32_t a = crc ^ load32(data), b = load32(data + 4);
-        crc = table[7][a & 0xff] ^ table[6][(a >> 8) & 0xff] ^ table[5][(a >> 16) & 0xff] ^
-              table[4][a >> 24] ^ table[3][b & 0xff] ^ table[2][(b >> 8) & 0xff] ^
-              table[1][(b >> 16) & 0xff] ^ table[0][b >> 24];
+        crc = table[7 * 256 + (a & 0xff)] ^ table[6 * 256 + ((a >> 8) & 0xff)] ^
+              table[5 * 256 + ((a >> 16) & 0xff)] ^ table[4 * 256 + (a >> 24)] ^
+              table[3 * 256 + (b & 0xff)] ^ table[2 * 256 + ((b >> 8) & 0xff)] ^
+              table[1 * 256 + ((b >> 16) & 0xff)] ^ table[b >> 24];
     }
     for (; length > 0; data++, length--)
-        crc = table[0][(crc ^ *data) & 0xff] ^ (crc >> 8);
+        crc = table[(crc ^ *data) & 0xff] ^ (crc >> 8);
     return ~crc;
 }

@@ -78,40 +78,23 @@ bool is_client_section(const uint8_t *header)
     return memcmp(header, name, sizeof name) == 0;
 }
 
-// Whether the bytes before end are at hand: CARRIER_OK; else fault when the whole file
-// ends before end too, or CARRIER_ERR_SHORT when only the bytes at hand do (more of the
-// file would tell).
-int at_hand(uint64_t end, uint32_t head, uint32_t length, int fault)
-{
-    if (end <= head)
-        return CARRIER_OK;
-    return end <= length ? CARRIER_ERR_SHORT : fault;
-}
-
 // The headers as far as they bound everything else: the PE signature, the machine, the
-// optional header of a 32-bit program and the section table inside the headers, all of
-// which must be at hand (the first head of length bytes).
+// optional header of a 32-bit program and the section table inside the headers. All of
+// the headers must be at hand (in the first head bytes); what they name is bounded by
+// the whole length.
 int read_headers(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
 {
-    int result = at_hand(DOS_HEADER_SIZE, head, length, CARRIER_ERR_NOT_PROGRAM);
-    if (result != CARRIER_OK)
-        return result;
-    if (p[0] != 'M' || p[1] != 'Z')
+    if (head < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
         return CARRIER_ERR_NOT_PROGRAM;
     uint64_t pe = get32(p + DOS_PE_OFFSET);
-    result = at_hand(pe + OPTIONAL_HEADER, head, length, CARRIER_ERR_NOT_PROGRAM);
-    if (result != CARRIER_OK)
-        return result;
-    if (memcmp(p + pe, "PE\0\0", 4) != 0 || get16(p + pe + COFF_MACHINE) != MACHINE_I386)
+    if (pe + OPTIONAL_HEADER > head || memcmp(p + pe, "PE\0\0", 4) != 0 ||
+        get16(p + pe + COFF_MACHINE) != MACHINE_I386)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t optional_size = get16(p + pe + COFF_OPTIONAL_SIZE);
     l->optional = (uint32_t)pe + OPTIONAL_HEADER;
     l->count = get16(p + pe + COFF_SECTION_COUNT);
-    result = at_hand((uint64_t)l->optional + optional_size, head, length, CARRIER_ERR_NOT_PROGRAM);
-    if (result != CARRIER_OK)
-        return result;
-    if (optional_size < OPT_DIRECTORIES || get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC ||
-        l->count > MAX_SECTIONS)
+    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > head ||
+        get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC || l->count > MAX_SECTIONS)
         return CARRIER_ERR_NOT_PROGRAM;
     const uint8_t *o = p + l->optional;
     l->table = l->optional + optional_size;
@@ -124,16 +107,14 @@ int read_headers(const uint8_t *p, uint32_t head, uint32_t length, CarrierView v
     if (!power_of_two(l->file_alignment) || l->file_alignment < 512 ||
         l->file_alignment > 0x10000 || !power_of_two(l->section_alignment) ||
         l->section_alignment < l->file_alignment || table_end > l->headers_size ||
-        l->headers_size > bound || bound > length)
+        l->headers_size > bound || bound > length || l->headers_size > head)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t directories = get32(o + OPT_DIRECTORY_COUNT);
     uint64_t security_end = OPT_DIRECTORIES + (SECURITY_DIRECTORY + 1) * 8;
     l->security = directories > SECURITY_DIRECTORY && security_end <= optional_size
                       ? l->optional + OPT_DIRECTORIES + SECURITY_DIRECTORY * 8
                       : 0;
-    // The section table lies in the headers, which now lie in the file: the rest of
-    // them must be at hand too, for the editors that change or sum them.
-    return at_hand(l->headers_size, head, length, CARRIER_ERR_NOT_PROGRAM);
+    return CARRIER_OK;
 }
 
 // A file's signature must be its last data; data_end becomes where it starts.
@@ -313,7 +294,6 @@ const char *carrier_result_text(int result)
     case CARRIER_ERR_NO_ROOM: return "no room in the headers for one more section";
     case CARRIER_ERR_TOO_LARGE: return "the setup program would be too large";
     case CARRIER_ERR_READ: return "the program's file cannot be read";
-    case CARRIER_ERR_SHORT: return "the bytes at hand end before the fields to be read";
     }
     return "unknown result";
 }
@@ -331,22 +311,19 @@ int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierV
     if (l.client < 0)
         return CARRIER_ERR_NO_CLIENT;
     const uint8_t *h = section(program, l, l.client);
-    uint64_t start, end;
-    section_span(h, l, view, &start, &end);
-    // In a file the section's data is padded to the file alignment; the record is as
-    // long as the section's virtual size says.
-    uint64_t size = end - start;
+    uint64_t span_start, span_end;
+    section_span(h, l, view, &span_start, &span_end);
+    // The section lies within the length: its place and size, and every sum of them
+    // below, fit 32 bits. In a file the section's data is padded to the file alignment;
+    // the record is as long as the section's virtual size says.
+    uint32_t start = (uint32_t)span_start, size = (uint32_t)(span_end - span_start);
     if (get32(h + SEC_VIRTUAL_SIZE) < size)
         size = get32(h + SEC_VIRTUAL_SIZE);
+    // The record's fields and the image's header byte must be at hand: a record too
+    // short to hold them is damaged anyway.
     const uint8_t *record = program + start;
-    if (size < CARRIER_RECORD_HEADER)
-        return CARRIER_ERR_RECORD;
-    // The section lies in the file, so the fields of its record are in the file: only
-    // the bytes at hand may end before them.
-    result = at_hand(start + CARRIER_RECORD_HEADER, head, length, CARRIER_ERR_RECORD);
-    if (result != CARRIER_OK)
-        return result;
-    if (memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
+    if (size < CARRIER_RECORD_HEADER + 1 || start + CARRIER_RECORD_HEADER + 1 > head ||
+        memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
         return CARRIER_ERR_RECORD;
     uint32_t image_length = get32(record + CARRIER_IMAGE_LENGTH),
              unpacked_length = get32(record + CARRIER_UNPACKED_LENGTH);
@@ -354,11 +331,8 @@ int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierV
         unpacked_length > MAX_SETUP)
         return CARRIER_ERR_RECORD;
     // A stored image is copied out without regard to the room given, so its data must
-    // be exactly the length recorded. Its header byte, inside the record, tells.
-    uint64_t image_offset = start + CARRIER_RECORD_HEADER;
-    result = at_hand(image_offset + 1, head, length, CARRIER_ERR_RECORD);
-    if (result != CARRIER_OK)
-        return result;
+    // be exactly the length recorded.
+    uint32_t image_offset = start + CARRIER_RECORD_HEADER;
     const uint8_t *image = program + image_offset;
     if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
         return CARRIER_ERR_RECORD;
@@ -368,7 +342,7 @@ int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierV
     if (image[0] != IMAGE_STORED && unpacked_length == 0)
         return CARRIER_ERR_RECORD;
     client->image = image_offset + image_length <= head ? image : nullptr;
-    client->image_offset = (uint32_t)image_offset;
+    client->image_offset = image_offset;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;
     client->crc32 = get32(record + CARRIER_CRC);
@@ -422,9 +396,8 @@ int make_stub_form_in_head(uint8_t *p, uint32_t head_length, uint32_t file_lengt
     if (l.client >= 0)
         end = get32(section(p, l, l.client) + SEC_RAW_POINTER);
     // Every byte of the stub is summed into its checksum.
-    result = at_hand(end, head_length, file_length, CARRIER_ERR_LAYOUT);
-    if (result != CARRIER_OK)
-        return result;
+    if (end > head_length)
+        return CARRIER_ERR_LAYOUT;
     if (l.security) {
         put32(p + l.security, 0);
         put32(p + l.security + 4, 0);

@@ -51,8 +51,6 @@ enum {
     CARRIER_ERR_NO_ROOM = -5,      // the headers have no room for one more section
     CARRIER_ERR_TOO_LARGE = -6,    // the result would exceed the buffer or 2 GiB
     CARRIER_ERR_READ = -7,         // the program's file cannot be read
-    CARRIER_ERR_SHORT = -8,        // the bytes at hand end before a field to be read, which
-                                   // the file holds (only the head readers give it)
 };
 
 // Every setup program and stub holds SETUP_MARK in its data (it looks for the mark in
@@ -99,14 +97,16 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
 int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length);
 
 // The same readers on the first head_length bytes of a program file of file_length bytes
-// (head_length at most file_length). Each gives the result that it gives on the whole
-// file, or CARRIER_ERR_SHORT where that needs bytes beyond the head; from a head of the
-// length that carrier_head_needed answers, always the whole file's result.
+// (head_length at most file_length): the fields they read must lie in the head, and the
+// places the fields name are checked against the file's length. Given a head of the
+// length that carrier_head_needed answers, each gives the whole file's result; a shorter
+// head reads as a file cut short there.
 //
 // How many of the file's first bytes the two below need: the stub (the bytes before the
 // client's section) and the record's fields and the image's header byte after it, as
 // the headers say; at most file_length. CARRIER_ERR_NO_CLIENT for a stub. The headers
-// must be at hand (a linker's are 1 KiB, the file alignment: 4 KiB of head are ample).
+// must be at hand: head may also be the image that the loader mapped from the file, whose
+// headers are the file's.
 int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file_length,
                         uint32_t *needed);
 // find_carried_client in a file; the image is at hand only when the whole of it is in
