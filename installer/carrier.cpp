@@ -300,16 +300,22 @@ const char *carrier_result_text(int result)
 
 namespace {
 
+// read_layout of a program that carries a client: CARRIER_ERR_NO_CLIENT for a stub.
+int read_client_layout(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view,
+                       Layout *l)
+{
+    int result = read_layout(p, head, length, view, l);
+    return result == CARRIER_OK && l->client < 0 ? CARRIER_ERR_NO_CLIENT : result;
+}
+
 // The client of a file (or mapped image) of length bytes, from its first head bytes.
 int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierView view,
                 CarriedClient *client)
 {
     Layout l;
-    int result = read_layout(program, head, length, view, &l);
+    int result = read_client_layout(program, head, length, view, &l);
     if (result != CARRIER_OK)
         return result;
-    if (l.client < 0)
-        return CARRIER_ERR_NO_CLIENT;
     const uint8_t *h = section(program, l, l.client);
     uint64_t span_start, span_end;
     section_span(h, l, view, &span_start, &span_end);
@@ -361,11 +367,9 @@ int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file
                         uint32_t *needed)
 {
     Layout l;
-    int result = read_layout(head, head_length, file_length, CARRIER_FILE, &l);
+    int result = read_client_layout(head, head_length, file_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
-    if (l.client < 0)
-        return CARRIER_ERR_NO_CLIENT;
     // Up to the image's header byte; a section too short to hold it ends the file's
     // data, and find_client_in_head then finds its record damaged.
     uint64_t end = (uint64_t)get32(section(head, l, l.client) + SEC_RAW_POINTER) +
