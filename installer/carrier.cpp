@@ -79,19 +79,21 @@ bool is_client_section(const uint8_t *header)
 }
 
 // The headers as far as they bound everything else: the PE signature, the machine, the
-// optional header of a 32-bit program and the section table inside the headers.
-int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+// optional header of a 32-bit program and the section table inside the headers. All of
+// the headers must be at hand (in the first head bytes); what they name is bounded by
+// the whole length.
+int read_headers(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
 {
-    if (length < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
+    if (head < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
         return CARRIER_ERR_NOT_PROGRAM;
     uint64_t pe = get32(p + DOS_PE_OFFSET);
-    if (pe + OPTIONAL_HEADER > length || memcmp(p + pe, "PE\0\0", 4) != 0 ||
+    if (pe + OPTIONAL_HEADER > head || memcmp(p + pe, "PE\0\0", 4) != 0 ||
         get16(p + pe + COFF_MACHINE) != MACHINE_I386)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t optional_size = get16(p + pe + COFF_OPTIONAL_SIZE);
     l->optional = (uint32_t)pe + OPTIONAL_HEADER;
     l->count = get16(p + pe + COFF_SECTION_COUNT);
-    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > length ||
+    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > head ||
         get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC || l->count > MAX_SECTIONS)
         return CARRIER_ERR_NOT_PROGRAM;
     const uint8_t *o = p + l->optional;
@@ -105,7 +107,7 @@ int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
     if (!power_of_two(l->file_alignment) || l->file_alignment < 512 ||
         l->file_alignment > 0x10000 || !power_of_two(l->section_alignment) ||
         l->section_alignment < l->file_alignment || table_end > l->headers_size ||
-        l->headers_size > bound || bound > length)
+        l->headers_size > bound || bound > length || l->headers_size > head)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t directories = get32(o + OPT_DIRECTORY_COUNT);
     uint64_t security_end = OPT_DIRECTORIES + (SECURITY_DIRECTORY + 1) * 8;
@@ -180,9 +182,10 @@ int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
     return rest_before(p, *l, client_start) ? CARRIER_OK : CARRIER_ERR_LAYOUT;
 }
 
-int read_layout(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+// The layout of a file of length bytes (or a mapped image) from its first head bytes.
+int read_layout(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
 {
-    int result = read_headers(p, length, view, l);
+    int result = read_headers(p, head, length, view, l);
     l->data_end = length;  // a mapped image holds no signature
     if (result == CARRIER_OK && view == CARRIER_FILE)
         result = read_signature(p, length, l);
@@ -295,25 +298,38 @@ const char *carrier_result_text(int result)
     return "unknown result";
 }
 
-int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
-                        CarriedClient *client)
+namespace {
+
+// read_layout of a program that carries a client: CARRIER_ERR_NO_CLIENT for a stub.
+int read_client_layout(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view,
+                       Layout *l)
+{
+    int result = read_layout(p, head, length, view, l);
+    return result == CARRIER_OK && l->client < 0 ? CARRIER_ERR_NO_CLIENT : result;
+}
+
+// The client of a file (or mapped image) of length bytes, from its first head bytes.
+int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierView view,
+                CarriedClient *client)
 {
     Layout l;
-    int result = read_layout(program, length, view, &l);
+    int result = read_client_layout(program, head, length, view, &l);
     if (result != CARRIER_OK)
         return result;
-    if (l.client < 0)
-        return CARRIER_ERR_NO_CLIENT;
     const uint8_t *h = section(program, l, l.client);
-    uint64_t start, end;
-    section_span(h, l, view, &start, &end);
-    // In a file the section's data is padded to the file alignment; the record is as
-    // long as the section's virtual size says.
-    uint64_t size = end - start;
+    uint64_t span_start, span_end;
+    section_span(h, l, view, &span_start, &span_end);
+    // The section lies within the length: its place and size, and every sum of them
+    // below, fit 32 bits. In a file the section's data is padded to the file alignment;
+    // the record is as long as the section's virtual size says.
+    uint32_t start = (uint32_t)span_start, size = (uint32_t)(span_end - span_start);
     if (get32(h + SEC_VIRTUAL_SIZE) < size)
         size = get32(h + SEC_VIRTUAL_SIZE);
+    // The record's fields and the image's header byte must be at hand: a record too
+    // short to hold them is damaged anyway.
     const uint8_t *record = program + start;
-    if (size < CARRIER_RECORD_HEADER || memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
+    if (size < CARRIER_RECORD_HEADER + 1 || start + CARRIER_RECORD_HEADER + 1 > head ||
+        memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
         return CARRIER_ERR_RECORD;
     uint32_t image_length = get32(record + CARRIER_IMAGE_LENGTH),
              unpacked_length = get32(record + CARRIER_UNPACKED_LENGTH);
@@ -322,7 +338,8 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
         return CARRIER_ERR_RECORD;
     // A stored image is copied out without regard to the room given, so its data must
     // be exactly the length recorded.
-    const uint8_t *image = record + CARRIER_RECORD_HEADER;
+    uint32_t image_offset = start + CARRIER_RECORD_HEADER;
+    const uint8_t *image = program + image_offset;
     if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
         return CARRIER_ERR_RECORD;
     // An empty client is stored, one byte (nothing packs into less). A packed image
@@ -330,25 +347,42 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     // gives no bytes either, and no bytes have the CRC-32 0 that the record would say.
     if (image[0] != IMAGE_STORED && unpacked_length == 0)
         return CARRIER_ERR_RECORD;
-    // What follows the image is the kept signature of a signed stub, whole, or nothing.
+    // What follows the image is the kept signature of a signed stub, whole, or nothing:
+    // its length is checked here, and its fields wherever they are at hand.
+    uint32_t kept = size - CARRIER_RECORD_HEADER - image_length;
     StubSignature signature = {nullptr, 0, 0};
-    uint64_t rest = size - CARRIER_RECORD_HEADER - image_length;
-    if (rest != 0) {
-        const uint8_t *kept = image + image_length;
-        if (rest < CARRIER_SIGNATURE_HEADER)
-            return CARRIER_ERR_RECORD;
-        signature.checksum = get32(kept);
-        signature.length = get32(kept + 4);
-        if (signature.length < 8 || signature.length > CARRIER_SIGNATURE_MAX ||
-            rest != CARRIER_SIGNATURE_HEADER + (uint64_t)signature.length)
-            return CARRIER_ERR_RECORD;
-        signature.table = kept + CARRIER_SIGNATURE_HEADER;
-    }
-    client->image = image;
+    if (kept != 0 && (kept < CARRIER_SIGNATURE_HEADER + 8 ||
+                      kept > CARRIER_SIGNATURE_HEADER + CARRIER_SIGNATURE_MAX))
+        return CARRIER_ERR_RECORD;
+    if (kept != 0 && image_offset + image_length + kept <= head &&
+        read_kept_signature(image + image_length, kept, &signature) != CARRIER_OK)
+        return CARRIER_ERR_RECORD;
+    client->signature = signature;
+    client->kept_length = kept;
+    client->image = image_offset + image_length <= head ? image : nullptr;
+    client->image_offset = image_offset;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;
     client->crc32 = get32(record + CARRIER_CRC);
-    client->signature = signature;
+    return CARRIER_OK;
+}
+
+}  // namespace
+
+int read_kept_signature(const uint8_t *kept, uint32_t length, StubSignature *signature)
+{
+    *signature = {nullptr, 0, 0};
+    if (length == 0)
+        return CARRIER_OK;
+    if (length < CARRIER_SIGNATURE_HEADER)
+        return CARRIER_ERR_RECORD;
+    uint32_t table_length = get32(kept + 4);
+    if (table_length < 8 || table_length > CARRIER_SIGNATURE_MAX ||
+        length != CARRIER_SIGNATURE_HEADER + table_length)
+        return CARRIER_ERR_RECORD;
+    signature->table = kept + CARRIER_SIGNATURE_HEADER;
+    signature->length = table_length;
+    signature->checksum = get32(kept);
     return CARRIER_OK;
 }
 
@@ -362,7 +396,7 @@ int find_stub_signature(const uint8_t *program, uint32_t length, StubSignature *
 {
     *signature = {nullptr, 0, 0};
     Layout l;
-    int result = read_layout(program, length, CARRIER_FILE, &l);
+    int result = read_layout(program, length, length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     if (l.client >= 0) {
@@ -391,11 +425,12 @@ uint32_t signed_stub_length(uint32_t stub_length, const StubSignature *signature
 int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignature *signature,
                    uint8_t *out)
 {
-    memcpy(out, stub, stub_length);
+    if (out != stub)
+        memmove(out, stub, stub_length);
     if (!signature->table)
         return CARRIER_OK;
     Layout l;
-    int result = read_layout(out, stub_length, CARRIER_FILE, &l);
+    int result = read_layout(out, stub_length, stub_length, CARRIER_FILE, &l);
     // A certificate table starts on an 8-byte boundary, named by the security entry.
     if (result == CARRIER_OK && (!l.security || stub_length % 8 != 0))
         result = CARRIER_ERR_LAYOUT;
@@ -408,13 +443,51 @@ int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignatur
     return CARRIER_OK;
 }
 
-int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
+int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
+                        CarriedClient *client)
+{
+    return find_client(program, length, length, view, client);
+}
+
+int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        uint32_t *needed)
 {
     Layout l;
-    int result = read_layout(p, length, CARRIER_FILE, &l);
+    int result = read_client_layout(head, head_length, file_length, CARRIER_FILE, &l);
+    if (result != CARRIER_OK)
+        return result;
+    // Up to the image's header byte; a section too short to hold it ends the file's
+    // data, and find_client_in_head then finds its record damaged.
+    uint64_t end = (uint64_t)get32(section(head, l, l.client) + SEC_RAW_POINTER) +
+                   CARRIER_RECORD_HEADER + 1;
+    *needed = end < l.data_end ? (uint32_t)end : l.data_end;
+    return CARRIER_OK;
+}
+
+int find_client_in_head(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        CarriedClient *client)
+{
+    return find_client(head, head_length, file_length, CARRIER_FILE, client);
+}
+
+int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length)
+{
+    return make_stub_form_in_head(buffer, length, length, stub_length);
+}
+
+int make_stub_form_in_head(uint8_t *p, uint32_t head_length, uint32_t file_length,
+                           uint32_t *stub_length)
+{
+    Layout l;
+    int result = read_layout(p, head_length, file_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     uint32_t end = l.data_end;
+    if (l.client >= 0)
+        end = get32(section(p, l, l.client) + SEC_RAW_POINTER);
+    // Every byte of the stub is summed into its checksum.
+    if (end > head_length)
+        return CARRIER_ERR_LAYOUT;
     if (l.security) {
         put32(p + l.security, 0);
         put32(p + l.security + 4, 0);
@@ -422,7 +495,6 @@ int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
     if (l.client >= 0) {
         uint8_t *h = p + l.table + (uint32_t)l.client * SECTION_HEADER;
         uint8_t *o = p + l.optional;
-        end = get32(h + SEC_RAW_POINTER);
         uint32_t initialized = get32(o + OPT_INITIALIZED_DATA), raw = get32(h + SEC_RAW_SIZE);
         put32(o + OPT_INITIALIZED_DATA, initialized >= raw ? initialized - raw : 0);
         put32(o + OPT_IMAGE_SIZE, (uint32_t)image_size_without_client(p, l));
@@ -440,7 +512,7 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, uint32_t payload_len
                  uint32_t *length)
 {
     Layout l;
-    int result = read_layout(stub, stub_length, CARRIER_FILE, &l);
+    int result = read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     // A client or a signature first goes with make_stub_form.
@@ -472,7 +544,7 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
     if (total > capacity)
         return CARRIER_ERR_TOO_LARGE;
     Layout l;
-    read_layout(stub, stub_length, CARRIER_FILE, &l);
+    read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     uint32_t record_length = CARRIER_RECORD_HEADER + carried_payload(client);
     uint32_t raw_pointer = (uint32_t)align_up(stub_length, l.file_alignment);
     uint32_t raw_size = total - raw_pointer;

@@ -118,8 +118,11 @@ Bytes program(ProgramKind kind, int seed = 0)
 Bytes carrying(const Bytes &stub, const Bytes &data)
 {
     Bytes image = concat(Bytes{0}, data);
-    CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)data.size(),
-                            crc32_update(0, data.data(), data.size()), {}};
+    CarriedClient client = {};
+    client.image = image.data();
+    client.image_length = (int32_t)image.size();
+    client.unpacked_length = (int32_t)data.size();
+    client.crc32 = crc32_update(0, data.data(), data.size());
     return setup_program(stub, client);
 }
 
