@@ -725,7 +725,8 @@ signed)
     trap 'cleanup; rm -rf "$work"' EXIT
     openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
         -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
-    "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
+    "$scripts/dist.sh" --pack="$HOST_TOOLS/pack" --client="$client_file" \
+        --cert="$work/cert.pem" --key="$work/key.pem" "$bin" "$work/dist" >/dev/null ||
         fail "signing the release"
     # A setup program made from the signed stub is the unsigned build's, to the byte.
     "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" "$work/repacked.exe" &&
