@@ -725,11 +725,16 @@ signed)
     trap 'cleanup; rm -rf "$work"' EXIT
     openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
         -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
-    "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
+    "$scripts/dist.sh" --pack="$HOST_TOOLS/pack" --client="$client_file" \
+        --cert="$work/cert.pem" --key="$work/key.pem" "$bin" "$work/dist" >/dev/null ||
         fail "signing the release"
-    # A setup program made from the signed stub is the unsigned build's, to the byte.
-    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" "$work/repacked.exe" &&
-        cmp -s "$work/repacked.exe" "$bin/setup.exe" || fail "pack --setup on the signed stub"
+    # The released setup.exe is, before its own signature, what `pack --setup` makes of
+    # the released (signed) stub.
+    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" \
+        "$work/repacked.exe" >/dev/null &&
+        osslsigncode remove-signature -in "$work/dist/setup.exe" -out "$work/unsigned.exe" \
+            >/dev/null 2>&1 &&
+        cmp -s "$work/repacked.exe" "$work/unsigned.exe" || fail "pack --setup on the signed stub"
     drive_setup=$work/dist/setup.exe
     remove t_sig
     start_setup /nick=t_sig
