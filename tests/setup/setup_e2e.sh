@@ -718,7 +718,8 @@ stub)
     expect_eq "$(leftovers)" "$before" "what the stub left"
     ;;
 signed)
-    # The release signed with a throw-away certificate installs; one byte changed in
+    # The release signed with a throw-away certificate installs, with an uninstaller
+    # that is the signed stub; one byte changed in
     # the carried image fails the signature check and the image check (outcome 11),
     # and nothing of the client is written.
     work=$(mktemp -d)
@@ -735,11 +736,21 @@ signed)
         osslsigncode remove-signature -in "$work/dist/setup.exe" -out "$work/unsigned.exe" \
             >/dev/null 2>&1 &&
         cmp -s "$work/repacked.exe" "$work/unsigned.exe" || fail "pack --setup on the signed stub"
+    # pack says what it found: the client's version and the kept signature.
+    packed=$("$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" \
+        "$work/repacked.exe") || fail "pack --setup"
+    expect_read "$packed" "what pack said" "version 2.4.0.17" \
+        "the uninstaller it installs keeps the stub's signature"
     drive_setup=$work/dist/setup.exe
     remove t_sig
     start_setup /nick=t_sig
     expect_exit 0
     check_installed t_sig "$language"
+    # The installed uninstaller is the released, signed stub, and its signature holds.
+    cmp -s "$drive_c/chat.t_sig/uninstall.exe" "$work/dist/setup-stub.exe" ||
+        fail "the uninstaller is not the signed stub"
+    osslsigncode verify -CAfile "$work/cert.pem" -in "$drive_c/chat.t_sig/uninstall.exe" \
+        >/dev/null 2>&1 || fail "the uninstaller's signature does not verify"
     remove t_sig
     cp "$work/dist/setup.exe" "$work/damaged.exe"
     "$HOST_TOOLS/damage_client" --image "$work/damaged.exe" "$client_file" ||
