@@ -36,6 +36,11 @@ enum {
     MACHINE_I386 = 0x14c,
     PE32_MAGIC = 0x10b,
     MAX_SECTIONS = 96,
+    // Where the client's data starts in the file: on a page boundary, so that the loader
+    // maps the section from the file rather than reading it all into memory (it reads
+    // a section whose file offset is not page-aligned), and its pages are read only if
+    // touched.
+    CLIENT_FILE_ALIGNMENT = 4096,
 };
 
 const uint64_t MAX_SETUP = 0x7fffffff;
@@ -214,6 +219,43 @@ void put_checksum(uint8_t *p, uint32_t length, const Layout &l)
 {
     uint32_t field = l.optional + OPT_CHECKSUM;
     put32(p + field, checksum(p, length, field));
+}
+
+// Where the stub's own data ends in the file: after the headers and every section but
+// the client's, rounded up to the file alignment. The stub form is the file up to
+// there; what follows, up to the client's data, is padding.
+uint64_t stub_end(const uint8_t *p, const Layout &l)
+{
+    uint64_t end = l.headers_size;
+    for (uint32_t i = 0; i < l.count; i++) {
+        const uint8_t *h = section(p, l, i);
+        uint64_t top = (uint64_t)get32(h + SEC_RAW_POINTER) + get32(h + SEC_RAW_SIZE);
+        if ((int)i != l.client && get32(h + SEC_RAW_SIZE) && top > end)
+            end = top;
+    }
+    return align_up(end, l.file_alignment);
+}
+
+// Where a stub's client goes: on a page boundary (or the file alignment, when larger)
+// when the stub ends where its sections do, so that the stub form can be told from the
+// zeros that pad it there; after data that follows the sections (a symbol table), on
+// the file alignment, and the stub form then ends where the client starts.
+uint64_t client_start(const uint8_t *stub, uint32_t stub_length, const Layout &l)
+{
+    uint32_t page = l.file_alignment > CLIENT_FILE_ALIGNMENT ? l.file_alignment
+                                                             : (uint32_t)CLIENT_FILE_ALIGNMENT;
+    return align_up(stub_length, stub_end(stub, l) == stub_length ? page : l.file_alignment);
+}
+
+// The end of the stub form of a program whose client starts at start: where the stub's
+// sections end when only zeros follow up to the client, else the client's start.
+uint32_t stub_form_end(const uint8_t *p, const Layout &l, uint32_t start)
+{
+    uint64_t end = stub_end(p, l);
+    for (uint64_t i = end; i < start; i++)
+        if (p[i] != 0)
+            return start;
+    return end < start ? (uint32_t)end : start;
 }
 
 // The image size that covers the headers and every section but the client's.
@@ -483,9 +525,14 @@ int make_stub_form_in_head(uint8_t *p, uint32_t head_length, uint32_t file_lengt
     if (result != CARRIER_OK)
         return result;
     uint32_t end = l.data_end;
-    if (l.client >= 0)
+    if (l.client >= 0) {
         end = get32(section(p, l, l.client) + SEC_RAW_POINTER);
-    // Every byte of the stub is summed into its checksum.
+        // Every byte up to the client is looked at, and every byte of the stub is summed
+        // into its checksum.
+        if (end > head_length)
+            return CARRIER_ERR_LAYOUT;
+        end = stub_form_end(p, l, end);
+    }
     if (end > head_length)
         return CARRIER_ERR_LAYOUT;
     if (l.security) {
@@ -522,11 +569,11 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, uint32_t payload_len
     if (result != CARRIER_OK)
         return result;
     // The program made must be one whose client is found: the stub's sections and
-    // symbols all before the client's data.
-    if (!rest_before(stub, l, align_up(stub_length, l.file_alignment)))
+    // symbols all within the stub, and so before the client's data.
+    if (!rest_before(stub, l, stub_length))
         return CARRIER_ERR_LAYOUT;
     uint64_t record = CARRIER_RECORD_HEADER + (uint64_t)payload_length;
-    uint64_t total = align_up(stub_length, l.file_alignment) + align_up(record, l.file_alignment);
+    uint64_t total = client_start(stub, stub_length, l) + align_up(record, l.file_alignment);
     uint64_t image_end = align_up(client_address(stub, l) + record, l.section_alignment);
     if (total > MAX_SETUP || image_end > 0xffffffffu)
         return CARRIER_ERR_TOO_LARGE;
@@ -546,7 +593,7 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
     Layout l;
     read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     uint32_t record_length = CARRIER_RECORD_HEADER + carried_payload(client);
-    uint32_t raw_pointer = (uint32_t)align_up(stub_length, l.file_alignment);
+    uint32_t raw_pointer = (uint32_t)client_start(stub, stub_length, l);
     uint32_t raw_size = total - raw_pointer;
     uint32_t address = (uint32_t)client_address(stub, l);
 

@@ -169,7 +169,8 @@ int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignatur
                    uint8_t *out);
 
 // Writes into out the setup program made of the stub (in stub form) and the client:
-// the stub's bytes, zeros up to the file alignment, then the client's section; the
+// the stub's bytes, zeros up to a page boundary (or the file alignment, when larger),
+// then the client's section; the
 // headers gain the section and a new checksum. capacity must hold setup_length's answer.
 int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient *client,
                   uint8_t *out, uint32_t capacity, uint32_t *out_length);

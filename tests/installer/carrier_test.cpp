@@ -120,7 +120,9 @@ TEST(Carrier, TheClientIsFoundInTheFileAndInTheMappedImage)
 {
     Bytes stub = stub_program(), image = stored_image(3000);
     Bytes setup = attach(stub, image);
-    EXPECT_EQ(setup.size(), stub.size() + 0xc00);  // 20 + 3001 bytes, padded to 0x200
+    // The client's data on the next page boundary, 20 + 3001 bytes padded to 0x200.
+    ASSERT_LT(stub.size(), 0x1000u);
+    EXPECT_EQ(setup.size(), 0x1000u + 0xc00);
     EXPECT_EQ(get32(setup, IMAGE_SIZE), 0x4000u);
     EXPECT_NE(get32(setup, CHECKSUM), get32(stub, CHECKSUM));
     for (CarrierView view : {CARRIER_FILE, CARRIER_MAPPED}) {
@@ -152,6 +154,14 @@ TEST(Carrier, TheStubComesBackByteForByte)
     EXPECT_TRUE(stub_form(signed_copy(stub)) == stub);
     EXPECT_TRUE(stub_form(signed_copy(setup)) == stub);
     EXPECT_TRUE(attach(stub_form(attach(stub, stored_image(5000))), image) == setup);
+    // A stub with data after its sections (a symbol table, say) has its client on the
+    // file alignment after that data, and comes back with it.
+    Bytes trailing = stub;
+    trailing.resize(stub.size() + 0x200, 0x5a);
+    trailing = stub_form(trailing);  // with its checksum
+    Bytes with_trailing = attach(trailing, image);
+    EXPECT_EQ(get32(with_trailing, TABLE + 80 + 20), trailing.size());
+    EXPECT_TRUE(stub_form(with_trailing) == trailing);
     CarriedClient client;
     ASSERT_EQ(find_carried_client(signed_copy(setup).data(), (uint32_t)setup.size() + 24,
                                   CARRIER_FILE, &client), CARRIER_OK);
@@ -187,8 +197,8 @@ TEST(Carrier, DamagedProgramsGiveTheirResult)
         {"signature not at the end", SECURITY, 0x500, CARRIER_ERR_LAYOUT},
         {"client data past the end", client + 16, 0x400, CARRIER_ERR_LAYOUT},
         {"client data at a huge offset", client + 20, 0xfffffe00u, CARRIER_ERR_LAYOUT},
-        {"a section after the client", TABLE + 20, 0x800, CARRIER_ERR_LAYOUT},
-        {"symbols after the client", PE + 12, 0x900, CARRIER_ERR_LAYOUT},
+        {"a section after the client", TABLE + 20, 0x1000, CARRIER_ERR_LAYOUT},
+        {"symbols after the client", PE + 12, 0x1100, CARRIER_ERR_LAYOUT},
         {"magic", record, 0, CARRIER_ERR_RECORD},
         {"record longer than its section", client + 8, 10, CARRIER_ERR_RECORD},
         {"image longer than the record", record + 8, 102, CARRIER_ERR_RECORD},
