@@ -79,13 +79,14 @@ bool start_client_file(partial_file *f, const char *path)
 
 // Moves the complete client over chat.exe in one step: until then chat.exe is the
 // client that was there. Only a client started since the check can hold it now.
-int place_client(partial_file *f)
+// OUTCOME_SUCCESS when it is in place, else the run's end.
+run_end place_client(partial_file *f)
 {
     int placed = partial_place(f, PLACE_REPLACING);
     if (placed == FILE_HELD)
         partial_discard(f);
     if (placed == FILE_DONE)
-        return 0;
+        return OUTCOME_SUCCESS;
     return placed == FILE_HELD ? OUTCOME_CANNOT_CREATE : OUTCOME_CANNOT_WRITE;
 }
 
@@ -104,7 +105,7 @@ int make_shortcut(const char *folder_name, const char *nickname, const char *tar
 
 // The installation itself, from the program's file: the client unpacked from its image
 // straight into chat.exe's partial file, and the uninstaller from its stub form.
-int install_from(const char *windows_dir, const char *nickname, int32_t language,
+run_end install_from(const char *windows_dir, const char *nickname, int32_t language,
                  OwnProgram *program)
 {
     char directory[DIRECTORY_BUFFER];
@@ -147,10 +148,10 @@ int install_from(const char *windows_dir, const char *nickname, int32_t language
         if (folder == FOLDER_MADE)
             RemoveDirectoryA(directory);
     }
-    int outcome = unpacked == UNPACK_DONE ? place_client(&file) : OUTCOME_CANNOT_WRITE;
-    if (outcome != 0) {
-        log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
-        return outcome;
+    run_end placed = unpacked == UNPACK_DONE ? place_client(&file) : OUTCOME_CANNOT_WRITE;
+    if (placed != OUTCOME_SUCCESS) {
+        log_printf("error: install : cannot write %s (status %u)\n", client, exit_status(placed));
+        return placed;
     }
     log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
 
@@ -203,14 +204,14 @@ char *windows_directory(char *buffer, UINT capacity)
     return fitting;
 }
 
-int install_client(const char *nickname, int32_t language)
+run_end install_client(const char *nickname, int32_t language)
 {
     char drive[3];
     windows_drive(drive);
     return install_client_for(drive, nickname, language);
 }
 
-int install_client_for(const char *windows_dir, const char *nickname, int32_t language)
+run_end install_client_for(const char *windows_dir, const char *nickname, int32_t language)
 {
     // The program's own file first, its headers, stub and record: the client and the
     // uninstaller come from the same file, and a file that cannot give both is damaged.
@@ -221,7 +222,7 @@ int install_client_for(const char *windows_dir, const char *nickname, int32_t la
         log_printf("error: install : cannot install from this program (result %d)\n", found);
         return OUTCOME_CANNOT_WRITE;
     }
-    int outcome = install_from(windows_dir, nickname, language, &program);
+    run_end outcome = install_from(windows_dir, nickname, language, &program);
     close_own_program(&program);
     return outcome;
 }

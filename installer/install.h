@@ -31,11 +31,11 @@ extern const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1];
 // (private_folder.h). Every file is written under its partial name and moved into place
 // when complete (atomic_file.h); partial files that an interrupted run left in the
 // directory are removed first.
-int install_client(const char *nickname, int32_t language);
+run_end install_client(const char *nickname, int32_t language);
 
 // The same installation for a given Windows directory, of which only the drive (its
 // first two characters) is used: "D:\WINDOWS" installs into D:\chat.<nickname>.
-int install_client_for(const char *windows_dir, const char *nickname, int32_t language);
+run_end install_client_for(const char *windows_dir, const char *nickname, int32_t language);
 
 // The Windows directory's drive, its first two characters and a zero ("C:" when the
 // system gives no Windows directory).
