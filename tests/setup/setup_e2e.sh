@@ -305,6 +305,23 @@ visible_client() {
     xdotool search --onlyvisible --name "^CHAT $1\$" 2>/dev/null
 }
 
+# The uninstaller's question box, answered with Enter, then its report, dismissed with
+# Enter; each box's text is checked to hold $1 and $2 when they are given.
+confirm_removal() {
+    wait_window "Quelmora Chat" || fail "the uninstaller asked nothing"
+    [ -z "${1:-}" ] || expect_read "$(reader texts "Quelmora Chat")" "the question" "$1"
+    focus_setup || fail "cannot focus the question"
+    local question=$setup_window
+    xdotool key Return
+    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
+        sleep 0.05
+    done
+    [ -n "$setup_window" ] || fail "no box after the removal"
+    [ -z "${2:-}" ] || expect_read "$(reader texts "Quelmora Chat")" "the report" "$2"
+    focus_setup || fail "cannot focus the report"
+    xdotool key Return
+}
+
 case $case_name in
 language)
     # Where the window stands, its title, and an installation in the language of
@@ -487,15 +504,7 @@ UninstallString=\"$command\"" "the entry"
     expect_eq "$listed" "QuelmoraChat.t-un|||Quelmora Chat (t-un)" "the app list"
     wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null &
     app_list=$!
-    wait_window "Quelmora Chat" || fail "the uninstaller started from the app list asked nothing"
-    focus_setup || fail "cannot focus the question"
-    question=$setup_window
-    xdotool key Return
-    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
-        sleep 0.05
-    done
-    focus_setup || fail "cannot focus the report"
-    xdotool key Return
+    confirm_removal
     wait "$app_list" || fail "the app list cannot start the uninstaller"
     deadline=$(($(date +%s) + drive_bound))
     while [ -e "$dir" ] && [ "$(date +%s)" -le $deadline ]; do sleep 0.05; done
@@ -557,20 +566,8 @@ uninstall-box)
     expect_eq "$command" '"C:\chat.t-box\uninstall.exe"' "the entry's command line"
     command=${command#\"}
     start_program "${command%\"}" /lang=de
-    wait_window "Quelmora Chat" || fail "the app list's command asked nothing"
-    expect_read "$(reader texts "Quelmora Chat")" "the German question" \
-        "Möchten Sie Quelmora Chat für den Namen t-box entfernen?"
-    focus_setup || fail "cannot focus the question"
-    question=$setup_window
-    xdotool key Return
-    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
-        sleep 0.05
-    done
-    [ -n "$setup_window" ] || fail "no box after the removal"
-    expect_read "$(reader texts "Quelmora Chat")" "the report" \
+    confirm_removal "Möchten Sie Quelmora Chat für den Namen t-box entfernen?" \
         "Quelmora Chat für den Namen t-box wurde entfernt."
-    focus_setup || fail "cannot focus the report"
-    xdotool key Return
     expect_exit 0
     check_uninstalled t-box
     clear_moved_uninstallers
