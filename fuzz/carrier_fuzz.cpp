@@ -161,11 +161,12 @@ void check_found(const uint8_t *program, uint32_t length, CarrierView view)
         client_taken(client);
 }
 
-// The file read as the installation reads it, from its first bytes alone: the headers
-// (up to 4 KiB), then a head of the length they give, each in a block of exactly its
+// The file read as the installation reads it, from its first bytes alone: the headers,
+// then a head of the length they give, each in a block of exactly its
 // length. The readers give what they give on the whole file: the same result (but a
-// damaged record, which only the record's reader sees), the same client with its image
-// not at hand, the same stub form; and a shorter head never gives a client.
+// damaged record, which only the record's reader sees, and damaged fields of a kept
+// signature, which the head does not hold), the same client with its image not at
+// hand, the same stub form; and a shorter head never gives a client.
 void check_head(const uint8_t *data, uint32_t length)
 {
     uint8_t *whole = heap_copy(data, length);
@@ -173,7 +174,9 @@ void check_head(const uint8_t *data, uint32_t length)
     uint32_t stub_length = 0, head_stub_length = 0, needed = 0;
     int found = find_carried_client(whole, length, CARRIER_FILE, &expected);
     int stub = make_stub_form(whole, length, &stub_length);
-    uint32_t n = length < 4096 ? length : 4096;
+    // The headers come from the loader's image, which holds all of them, whatever
+    // their size: here the file's bytes stand for it.
+    uint32_t n = length;
     uint8_t *headers = heap_copy(data, n);
     int result = carrier_head_needed(headers, n, length, &needed);
     free_exact_block(headers, n);
@@ -182,7 +185,16 @@ void check_head(const uint8_t *data, uint32_t length)
     if (result == CARRIER_OK) {
         assert(needed <= length);
         uint8_t *head = heap_copy(data, needed);
-        assert(find_client_in_head(head, needed, length, &client) == found);
+        int in_head = find_client_in_head(head, needed, length, &client);
+        // The fields of a kept signature, after the image, are read where they are at
+        // hand: the whole file's reader refuses damaged ones, the installation reads
+        // them from the file (read_kept_signature) before it goes on.
+        StubSignature kept;
+        bool kept_damaged = found == CARRIER_ERR_RECORD && in_head == CARRIER_OK &&
+                            client.kept_length > 0 &&
+                            read_kept_signature(whole + client.image_offset + client.image_length,
+                                                client.kept_length, &kept) != CARRIER_OK;
+        assert(in_head == found || kept_damaged);
         assert(make_stub_form_in_head(head, needed, length, &head_stub_length) == stub);
         if (found == CARRIER_OK) {
             // At hand only when the image is its header byte alone (an empty client).
@@ -439,12 +451,16 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
                      data[size - 1]);
 
         // Taking the client off gives a stub that carries nothing: the stub itself, or
-        // padded to the file alignment where it was not aligned. Attaching the client
-        // to that and taking it off again gives the same stub once more.
+        // padded to the file alignment where it was not aligned, or without the zeros
+        // that followed its sections where the client starts on the page after them
+        // (such zeros and the padding before the client are the same bytes). Attaching
+        // the client to that and taking it off again gives the same stub once more.
         uint8_t *again = heap_copy(setup, total);
         uint32_t back = 0;
         assert(make_stub_form(again, total, &back) == CARRIER_OK);
-        assert(back >= stub_length && back <= total);
+        assert(back <= total);
+        for (uint32_t i = back; i < stub_length; i++)
+            assert(stub[i] == 0);
         uint32_t total_again = 0;
         assert(setup_length(again, back, carried_payload(&client), &total_again) == CARRIER_OK);
         uint8_t *setup_again = (uint8_t *)malloc(total_again);

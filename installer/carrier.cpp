@@ -236,26 +236,35 @@ uint64_t stub_end(const uint8_t *p, const Layout &l)
     return align_up(end, l.file_alignment);
 }
 
-// Where a stub's client goes: on a page boundary (or the file alignment, when larger)
-// when the stub ends where its sections do, so that the stub form can be told from the
-// zeros that pad it there; after data that follows the sections (a symbol table), on
-// the file alignment, and the stub form then ends where the client starts.
+// A page, or the file alignment when that is larger.
+uint32_t page_alignment(const Layout &l)
+{
+    return l.file_alignment > CLIENT_FILE_ALIGNMENT ? l.file_alignment
+                                                    : (uint32_t)CLIENT_FILE_ALIGNMENT;
+}
+
+// Where a stub's client goes: on the next page boundary when the stub ends where its
+// sections do, so that the stub form can be told from the zeros that pad it there;
+// after data that follows the sections (a symbol table), on the file alignment, and the
+// stub form then ends where the client starts.
 uint64_t client_start(const uint8_t *stub, uint32_t stub_length, const Layout &l)
 {
-    uint32_t page = l.file_alignment > CLIENT_FILE_ALIGNMENT ? l.file_alignment
-                                                             : (uint32_t)CLIENT_FILE_ALIGNMENT;
-    return align_up(stub_length, stub_end(stub, l) == stub_length ? page : l.file_alignment);
+    bool bare = stub_end(stub, l) == stub_length;
+    return align_up(stub_length, bare ? page_alignment(l) : l.file_alignment);
 }
 
 // The end of the stub form of a program whose client starts at start: where the stub's
-// sections end when only zeros follow up to the client, else the client's start.
+// sections end when the client starts on the next page after them with only zeros
+// between, else the client's start.
 uint32_t stub_form_end(const uint8_t *p, const Layout &l, uint32_t start)
 {
     uint64_t end = stub_end(p, l);
+    if (end > start || align_up(end, page_alignment(l)) != start)
+        return start;
     for (uint64_t i = end; i < start; i++)
         if (p[i] != 0)
             return start;
-    return end < start ? (uint32_t)end : start;
+    return (uint32_t)end;
 }
 
 // The image size that covers the headers and every section but the client's.
