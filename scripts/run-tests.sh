@@ -19,10 +19,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 declare -A extra_args=([win32]="--repeat until-pass:3")
 # The Windows tests that need a display and a prefix to themselves (most of the tests'
 # time) run side by side in slots, each a display and a prefix of its own (see
-# scripts/slots.sh), as many as there are processors up to four: beyond four the shared
-# wineserver and the end-to-end tests' own processes made no run faster here, and on
-# two processors two slots are still faster than one. Their jobs: one per slot, one for
-# the tests at other densities (one at a time, in their own prefix) and one for the rest.
+# scripts/slots.sh), as many as there are processors up to four. Beyond four no run is
+# shorter: the tests at other densities, which take turns in a prefix of their own, are
+# then the longest chain; and every slot's prefix takes about 600 MB. On two processors
+# two slots still take half the time of one. The jobs: one per slot, one for the tests
+# at other densities and one for the rest.
 slots=$(nproc)
 [ "$slots" -le 4 ] || slots=4
 declare -A jobs=([win32]=$((slots + 2)))

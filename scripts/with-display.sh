@@ -64,4 +64,24 @@ if [ "$slots" -gt 0 ]; then
     export DISPLAY=$shared_display
 fi
 flock -s 8
+# With slots, every prefix of the run is set up (on first use, see wine-run.sh) and its
+# wineserver started on its display before COMMAND, all at once: a test that came first
+# to a fresh slot would otherwise spend its own time bounds waiting for the set-up. Any
+# Windows program does it; cmd.exe /c exit does nothing else.
+set_ups=()
+set_up() {
+    DISPLAY=$2 unlocked "$here/wine-run.sh" --prefix="$1" cmd.exe /c exit 0 \
+        </dev/null >/dev/null 8>&- &
+    set_ups+=($!)
+}
+if [ "$slots" -gt 0 ]; then
+    set_up "$prefix" "$shared_display"
+    for ((slot = 1; slot <= slots; slot++)); do
+        slot_display=WINE_SLOT_DISPLAY_$slot
+        set_up "${slot_prefixes[slot - 1]}" "${!slot_display}"
+    done
+fi
+for pid in "${set_ups[@]}"; do
+    wait "$pid" || { echo "with-display: a prefix of the run cannot be set up" >&2; exit 125; }
+done
 unlocked "$@" 8>&-
