@@ -10,7 +10,7 @@
 #     display and a prefix of its own, named by the file in WINE_SLOTS_SPEC; up to N
 #     such tests then run at once, one in each (scripts/slots.sh);
 #   - otherwise one desktop, the id 0, which is the run's own display and prefix: such
-#     tests then take turns, as any ctest run by hand in the tree has them do.
+#     tests then take turns on it.
 # ctest's --resource-spec-file, when given, wins over both.
 include_guard(GLOBAL)
 
