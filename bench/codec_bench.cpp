@@ -11,6 +11,9 @@
 //         the Windows build
 //   codec_bench.exe --corpus FILE --other-corpus FILE
 //         the Windows build, on saved corpora
+//   either with --unpack-only
+//         only our decoder against the peers' on our streams, for measuring a change
+//         to the decoder in a few seconds rather than minutes
 #include "codec.h"
 #include "image.h"
 #ifdef HAVE_LIBDEFLATE
@@ -41,6 +44,9 @@ static const char *PLATFORM = "host";
 #endif
 
 enum { CORPUS_BYTES = 20971520, OTHER_CORPUS_BYTES = 16777216 };
+
+// Set by --unpack-only: no packing is timed, and no peer packs.
+static bool g_unpack_only = false;
 
 // Each timed figure runs until both sides have had this much time and 3 runs at least.
 static const double MIN_SECONDS = 1.0;
@@ -82,8 +88,9 @@ static size_t ours_unpack(const uint8_t *stream, size_t length, Bytes *out)
                : 0;
 }
 
-// unpack_memory, as the setup program runs it: the image (header byte 1, then our
-// stream) into a destination of the data's size.
+// unpack_memory: the image (header byte 1, then our stream) into a destination of the
+// data's size, as the pack tool and whoever unpacks into memory run it. (The setup
+// program unpacks through unpack_stream's callbacks, into its file.)
 static size_t ours_unpack_memory(const Bytes &image, Bytes *out)
 {
     int32_t size = 0;
@@ -322,8 +329,8 @@ static bool compare(const BenchCorpus *corpus, const std::string &name, Timed pa
 }
 
 // Pack and unpack of one peer against ours, in turns. Unpacking is of our stream by
-// both decoders: the stream the product unpacks, through unpack_stream's callbacks and,
-// as the setup program does, with unpack_memory.
+// both decoders: the stream the product unpacks, through unpack_stream's callbacks (as
+// the setup program does) and with unpack_memory.
 static bool compare_with(const Engine *peer, const BenchCorpus *corpus, EngineFigures *figures,
                          const Bytes &image)
 {
@@ -339,7 +346,7 @@ static bool compare_with(const Engine *peer, const BenchCorpus *corpus, EngineFi
     UnpackRun unpack_peer = {peer, corpus, &our.stream, &g_unpack_out, nullptr};
     Timed streams[2] = {{run_unpack, &stream_ours, 0, 0, 0}, {run_unpack, &unpack_peer, 0, 0, 0}};
     Timed memories[2] = {{run_unpack, &memory_ours, 0, 0, 0}, {run_unpack, &unpack_peer, 0, 0, 0}};
-    return compare(corpus, std::string("pack-vs-") + peer->name, packs) &&
+    return (g_unpack_only || compare(corpus, std::string("pack-vs-") + peer->name, packs)) &&
            compare(corpus, "unpack-stream-vs-" + decoder, streams) &&
            compare(corpus, "unpack-memory-vs-" + decoder, memories);
 }
@@ -525,12 +532,13 @@ static bool bench_corpus(BenchCorpus *corpus)
     g_pack_out.resize(corpus->data.size() + corpus->data.size() / 2 + 65536);
     g_unpack_out.resize(corpus->data.size());
     static EngineFigures figures[ENGINE_COUNT];
-    for (int e = 0; e < ENGINE_COUNT; e++)
+    // Without packing, only our default mode's stream is wanted.
+    for (int e = 0; e < (g_unpack_only ? 1 : ENGINE_COUNT); e++)
         if (!prepare(&ENGINES[e], corpus, &figures[e]))
             return false;
     printf("%s: every stream unpacks to the corpus through our decoder\n", PLATFORM);
     fflush(stdout);
-    if (!table(corpus, figures))
+    if (!g_unpack_only && !table(corpus, figures))
         return false;
     Bytes image(1, 1);
     image.insert(image.end(), figures[0].stream.begin(), figures[0].stream.end());
@@ -539,11 +547,12 @@ static bool bench_corpus(BenchCorpus *corpus)
     for (int e = 2; e < ENGINE_COUNT; e++) {
         if (ENGINES[e].level == 6 && !compare_with(&ENGINES[e], corpus, figures, image))
             return false;
-        if (ENGINES[e].kind == ENGINE_LIBDEFLATE && ENGINES[e].level == 12 &&
+        if (!g_unpack_only && ENGINES[e].kind == ENGINE_LIBDEFLATE && ENGINES[e].level == 12 &&
             !compare_best(&ENGINES[e], corpus, figures))
             return false;
     }
-    print_sizes(corpus, figures);
+    if (!g_unpack_only)
+        print_sizes(corpus, figures);
     fflush(stdout);
     return true;
 }
@@ -553,6 +562,9 @@ int main(int argc, char **argv)
 #ifdef _WIN32
     _setmode(_fileno(stdout), _O_BINARY);  // plain line ends, as on the host
 #endif
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--unpack-only") == 0)
+            g_unpack_only = true;
     BenchCorpus corpus, other;
     if (!load_corpus(argc, argv, "--corpus", "--save-corpus", false, &corpus) ||
         !load_corpus(argc, argv, "--other-corpus", "--save-other-corpus", true, &other))

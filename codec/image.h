@@ -5,6 +5,12 @@
 // DEFLATE stream, followed by the data or the stream. It records neither the unpacked
 // length nor a checksum: whoever unpacks it must know how much room the data needs.
 // Files written and read by the file adapters carry the bare stream, with no header.
+//
+// Used by: the pack tool (the memory adapters and the file callbacks) and the codec's
+// tests and benchmarks. The setup program unpacks through unpack_stream's callbacks
+// into its file (installer/unpack_client.h) and calls none of it but IMAGE_STORED.
+// pack_file and unpack_file are the file adapters' whole-file form, called only by the
+// codec's tests.
 #pragma once
 
 #include "codec.h"

@@ -309,6 +309,23 @@ visible_client() {
     xdotool search --onlyvisible --name "^CHAT $1\$" 2>/dev/null
 }
 
+# The uninstaller's question box, answered with Enter, then its report, dismissed with
+# Enter; each box's text is checked to hold $1 and $2 when they are given.
+confirm_removal() {
+    wait_window "Quelmora Chat" || fail "the uninstaller asked nothing"
+    [ -z "${1:-}" ] || expect_read "$(reader texts "Quelmora Chat")" "the question" "$1"
+    focus_setup || fail "cannot focus the question"
+    local question=$setup_window
+    xdotool key Return
+    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
+        sleep 0.05
+    done
+    [ -n "$setup_window" ] || fail "no box after the removal"
+    [ -z "${2:-}" ] || expect_read "$(reader texts "Quelmora Chat")" "the report" "$2"
+    focus_setup || fail "cannot focus the report"
+    xdotool key Return
+}
+
 case $case_name in
 language)
     # Where the window stands, its title, and an installation in the language of
@@ -430,6 +447,21 @@ unattended)
         start_setup $words
         expect_exit 2
     done
+    # So is another program's switch, or a misspelt option: at once, with no window.
+    for words in /S /quiet /silent /VERYSILENT -nick=t_un --nick=t_un /nickname=t_un \
+        "/S /nick=t_un"; do
+        start_setup $words
+        expect_no_window
+        expect_exit 2
+    done
+    # /? and /help show the options in a box, and end with 0.
+    for word in "/?" /HELP; do
+        start_setup "$word"
+        wait_window "Setup" || fail "$word showed no box"
+        focus_setup || fail "cannot focus the box of $word"
+        xdotool key Return
+        expect_exit 0
+    done
     expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
     remove t_un
     start_setup /NiCk=t_un
@@ -456,22 +488,28 @@ uninstall)
     dir=$drive_c/chat.t-un
     cmp -s "$dir/uninstall.exe" "$bin/setup-stub.exe" || fail "the uninstaller is not the stub"
     kib=$((($(stat -c %s "$dir/chat.exe") + $(stat -c %s "$dir/uninstall.exe") + 41 + 12 + 1023) / 1024))
-    command='"C:\chat.t-un\uninstall.exe" /uninstall=t-un'
+    command='"C:\chat.t-un\uninstall.exe"'
+    # The client's own version (the sample client's version resource), the day of the
+    # installation, and a question for a person where a script gets the silent form.
     expect_eq "$(probe entry t-un)" "DisplayIcon=\"C:\\chat.t-un\\chat.exe\"
 DisplayName=\"Quelmora Chat (t-un)\"
-DisplayVersion=\"1.0.0.0\"
+DisplayVersion=\"2.4.0.17\"
 EstimatedSize=$kib
+InstallDate=\"$(date +%Y%m%d)\"
 InstallLocation=\"C:\\chat.t-un\"
 NoModify=1
 NoRepair=1
-QuietUninstallString=\"$command\"
+Publisher=\"Quelmora\"
+QuietUninstallString=\"$command /uninstall=t-un\"
 UninstallString=\"$command\"" "the entry"
     # Wine's own uninstall program lists the entry and starts its command line, as the
-    # Windows app list does.
+    # Windows app list does: the uninstaller asks, and says what it did.
     listed=$(wine_run uninstaller --list </dev/null | tr -d '\r' | grep -F 'QuelmoraChat.t-un|')
     expect_eq "$listed" "QuelmoraChat.t-un|||Quelmora Chat (t-un)" "the app list"
-    wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null ||
-        fail "the app list cannot start the uninstaller"
+    wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null &
+    app_list=$!
+    confirm_removal
+    wait "$app_list" || fail "the app list cannot start the uninstaller"
     deadline=$(($(date +%s) + drive_bound))
     while [ -e "$dir" ] && [ "$(date +%s)" -le $deadline ]; do sleep 0.05; done
     check_uninstalled t-un
@@ -509,6 +547,42 @@ UninstallString=\"$command\"" "the entry"
     # An option named without "=" is a script's mistake, whichever option it is.
     expect_refused /uninstall t-un 2
     expect_refused /nick=t-un /lang de 2
+    ;;
+uninstall-box)
+    # The installed uninstaller started without options, as a double click or the app
+    # list starts it: a question first. Escape keeps everything (status 25); Enter
+    # removes, and a second box says so.
+    clear_moved_uninstallers
+    remove t-box
+    start_setup /nick=t-box
+    expect_exit 0
+    start_program 'C:\chat.t-box\uninstall.exe'
+    wait_window "Quelmora Chat" || fail "the uninstaller asked nothing"
+    expect_read "$(reader texts "Quelmora Chat")" "the question" \
+        "Voulez-vous supprimer Quelmora Chat pour le pseudo t-box ?"
+    focus_setup || fail "cannot focus the question"
+    xdotool key Escape
+    expect_exit 25
+    check_installed t-box "$language"
+    # The entry's command line (the app list runs it: see the case "uninstall"), with
+    # the German language.
+    command=$(probe entry t-box | sed -n 's/^UninstallString="\(.*\)"$/\1/p')
+    expect_eq "$command" '"C:\chat.t-box\uninstall.exe"' "the entry's command line"
+    command=${command#\"}
+    start_program "${command%\"}" /lang=de
+    confirm_removal "Möchten Sie Quelmora Chat für den Namen t-box entfernen?" \
+        "Quelmora Chat für den Namen t-box wurde entfernt."
+    expect_exit 0
+    check_uninstalled t-box
+    clear_moved_uninstallers
+    # A copy outside an installation's folder is the stub, for a distributor.
+    cp "$bin/setup-stub.exe" "$drive_c/t-box-copy.exe"
+    start_program 'C:\t-box-copy.exe'
+    wait_window "Setup" || fail "the copy showed no box"
+    focus_setup || fail "cannot focus the box"
+    xdotool key Return
+    expect_exit 1
+    rm -f "$drive_c/t-box-copy.exe"
     ;;
 uninstall-clients)
     # A running client is asked to close and everything goes; the client of another
@@ -589,7 +663,7 @@ info: install : made shortcut $desktop
 info: install : made shortcut $programs
 info: install : wrote $d\\uninstall.exe
 info: applist : registered $key
-info: setup : installation for t-log ends with outcome 14
+info: setup : installation for t-log ends with status 0
 info: setup : exit status 0"
     expect_eq "$(log_lines "$log")" "$success" "the log of a success"
     cp "$bin/sample_client.exe" "$drive_c/chat.t-log/chat.exe" || fail "cannot copy the client"
@@ -602,7 +676,7 @@ info: install : kept $d\\chat.ini
 info: install : kept $d\\first
 found CHAT window : close it
 error: install : cannot replace $d\\chat.exe
-info: setup : installation for t-log ends with outcome 8
+info: setup : installation for t-log ends with status 8
 info: setup : exit status 8"
     expect_eq "$(log_lines "$log")" "$success
 $failure" "the log of a success and a failure"
@@ -625,11 +699,10 @@ info: setup : exit status 0"
     expect_eq "$(log_lines "$log" | tail -n 10 | sed -E 's/ to .*\\chat-uninstall-[0-9]+\.exe$/ to TEMP/')" \
         "$removal" "the log of the uninstallation"
     rm -f "$log"
-    # A log that cannot be written changes nothing else.
-    start_setup /nick=t-log '/log=C:\no-such-folder\t-log.log'
-    expect_exit 0
-    check_installed t-log "$language"
+    # A log that cannot be made ends the run before anything is done: status 5.
     remove t-log
+    expect_refused /nick=t-log '/log=C:\no-such-folder\t-log.log' 5
+    expect_refused /uninstall=t-log '/log=C:\no-such-folder\t-log.log' 5
     ;;
 stub)
     # The program without a client: a box that says so, or unattended nothing at all,
@@ -646,23 +719,39 @@ stub)
     expect_eq "$(leftovers)" "$before" "what the stub left"
     ;;
 signed)
-    # The release signed with a throw-away certificate installs; one byte changed in
+    # The release signed with a throw-away certificate installs, with an uninstaller
+    # that is the signed stub; one byte changed in
     # the carried image fails the signature check and the image check (outcome 11),
     # and nothing of the client is written.
     work=$(mktemp -d)
     trap 'cleanup; rm -rf "$work"' EXIT
     openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
         -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
-    "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
+    "$scripts/dist.sh" --pack="$HOST_TOOLS/pack" --client="$client_file" \
+        --cert="$work/cert.pem" --key="$work/key.pem" "$bin" "$work/dist" >/dev/null ||
         fail "signing the release"
-    # A setup program made from the signed stub is the unsigned build's, to the byte.
-    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" "$work/repacked.exe" &&
-        cmp -s "$work/repacked.exe" "$bin/setup.exe" || fail "pack --setup on the signed stub"
+    # The released setup.exe is, before its own signature, what `pack --setup` makes of
+    # the released (signed) stub.
+    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" \
+        "$work/repacked.exe" >/dev/null &&
+        osslsigncode remove-signature -in "$work/dist/setup.exe" -out "$work/unsigned.exe" \
+            >/dev/null 2>&1 &&
+        cmp -s "$work/repacked.exe" "$work/unsigned.exe" || fail "pack --setup on the signed stub"
+    # pack says what it found: the client's version and the kept signature.
+    packed=$("$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" \
+        "$work/repacked.exe") || fail "pack --setup"
+    expect_read "$packed" "what pack said" "version 2.4.0.17" \
+        "the uninstaller it installs keeps the stub's signature"
     drive_setup=$work/dist/setup.exe
     remove t_sig
     start_setup /nick=t_sig
     expect_exit 0
     check_installed t_sig "$language"
+    # The installed uninstaller is the released, signed stub, and its signature holds.
+    cmp -s "$drive_c/chat.t_sig/uninstall.exe" "$work/dist/setup-stub.exe" ||
+        fail "the uninstaller is not the signed stub"
+    osslsigncode verify -CAfile "$work/cert.pem" -in "$drive_c/chat.t_sig/uninstall.exe" \
+        >/dev/null 2>&1 || fail "the uninstaller's signature does not verify"
     remove t_sig
     cp "$work/dist/setup.exe" "$work/damaged.exe"
     "$HOST_TOOLS/damage_client" --image "$work/damaged.exe" "$client_file" ||
