@@ -24,6 +24,10 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
     exec "$scripts/with-display.sh" --prefix="$prefix" "$0" "$@"
 fi
+# A case that ctest gave a slot of the run drives the slot's display and prefix.
+. "$scripts/slots.sh"
+enter_slot "$prefix"
+prefix=$slot_prefix
 . "$scripts/setup-drive.sh"
 drive_init "$prefix" "$bin"
 drive_locale=$locale
