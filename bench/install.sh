@@ -43,8 +43,7 @@ fail() {
     exit 1
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$here/figures.sh"
 megabytes() { awk -v b="$1" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 # A client's size in MB to three figures (0.0164, 5.19, 23.8, 238).
 client_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.3g", b / 1e6 }'; }

@@ -25,8 +25,7 @@ fail() {
     exit 1
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+. "$here/figures.sh"
 
 # The peer's programs: doing the job without a client, and showing its window with the
 # sample client.
