@@ -98,16 +98,24 @@ gallery: deps
 
 # The benchmarks: the host build on a corpus of the machine's executables and one of
 # other kinds of data (shared libraries, C headers, text), then the Windows build under
-# Wine on the same corpora (saved by the host run), then the setup program's size and
-# start-up under Wine.
+# Wine on the same corpora (saved by the host run), then under Wine against the peer
+# installer: the setup program's size and start-up, and its unattended installation and
+# uninstallation. Those two run in a prefix made afresh for each `make bench`
+# (build/bench/wineprefix, nothing left from earlier runs), each on a display of its
+# own; their files are kept in build/bench. RUNS (default 9) starts of each program for
+# the start-up, ROUNDS (default 5) installations of each client and LARGEST_ROUNDS
+# (default 3) of the largest: `make bench RUNS=15 ROUNDS=9`.
 bench: deps
 	@$(MAKE) --no-print-directory build
 	@build/host/bin/codec_bench --save-corpus build/bench-corpus.bin \
 		--save-other-corpus build/bench-other-corpus.bin
 	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
 		--corpus build/bench-corpus.bin --other-corpus build/bench-other-corpus.bin
-	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
-		bench/startup.sh build/win32/wineprefix build/win32/bin
+	@rm -rf build/bench/wineprefix
+	@scripts/with-display.sh --prefix=$(CURDIR)/build/bench/wineprefix \
+		bench/startup.sh build/bench/wineprefix build/win32/bin build/bench
+	@scripts/with-display.sh --prefix=$(CURDIR)/build/bench/wineprefix \
+		bench/install.sh build/bench/wineprefix build/win32/bin build/host/bin build/bench
 
 # Fuzzing with clang's libFuzzer: every fuzz/NAME_fuzz.cpp is a target, built by CMake in
 # build/fuzz, and each runs for FUZZ_SECONDS from its seeds (fuzz/seeds/TARGET) and what

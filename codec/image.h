@@ -5,6 +5,11 @@
 // DEFLATE stream, followed by the data or the stream. It records neither the unpacked
 // length nor a checksum: whoever unpacks it must know how much room the data needs.
 // Files written and read by the file adapters carry the bare stream, with no header.
+//
+// Used by: the setup program (unpack_memory, through the installation), the pack tool
+// (the memory adapters and the file callbacks) and the codec's tests and benchmarks.
+// pack_file and unpack_file are the file adapters' whole-file form, called only by the
+// codec's tests.
 #pragma once
 
 #include "codec.h"

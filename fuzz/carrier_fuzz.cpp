@@ -365,9 +365,9 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
     size_t n = size % 97;
     int32_t image_length = 0;
     uint8_t *image = client_image(data, n, size / 97 % 2 == 1, &image_length);
-    CarriedClient client = {image, image_length, (int32_t)n, crc32_update(0, data, n)};
+    CarriedClient client = {image, image_length, (int32_t)n, crc32_update(0, data, n), {}};
     uint32_t total = 0;
-    int result = setup_length(stub, stub_length, client.image_length, &total);
+    int result = setup_length(stub, stub_length, carried_payload(&client), &total);
     check_text(result);
     if (result == CARRIER_OK) {
         assert(total > stub_length);
@@ -395,7 +395,7 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
         assert(make_stub_form(again, total, &back) == CARRIER_OK);
         assert(back >= stub_length && back <= total);
         uint32_t total_again = 0;
-        assert(setup_length(again, back, client.image_length, &total_again) == CARRIER_OK);
+        assert(setup_length(again, back, carried_payload(&client), &total_again) == CARRIER_OK);
         uint8_t *setup_again = (uint8_t *)malloc(total_again);
         assert(attach_client(again, back, &client, setup_again, total_again, &written) ==
                CARRIER_OK);

@@ -13,15 +13,11 @@
 
 namespace {
 
-const char uninstall_root[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
 enum {
     PATH_BUFFER = MAX_PATH,
     COMMAND_BUFFER = 2 * MAX_PATH,
+    VERSION_BUFFER = 24,  // "65535.65535.65535.65535"
 };
-
-// The files of an installation whose sizes the entry reports.
-const char *const installed_files[] = {"\\chat.exe", UNINSTALLER_FILE, "\\chat.ini", "\\first"};
 
 // The installation's size in KiB, rounded up: what the app list shows.
 DWORD installed_kib(const char *directory)
@@ -47,22 +43,49 @@ LONG set_number(HKEY key, const char *name, DWORD number)
     return RegSetValueExA(key, name, 0, REG_DWORD, (const BYTE *)&number, sizeof number);
 }
 
+// The file version of the program file at path, as "a.b.c.d", from its version
+// resource; the setup program's own version when it has none.
+void program_version(const char *path, char version[VERSION_BUFFER])
+{
+    snprintf(version, VERSION_BUFFER, "%s", SETUP_VERSION_TEXT);
+    DWORD ignored = 0, size = GetFileVersionInfoSizeA(path, &ignored);
+    void *data = size ? malloc(size) : nullptr;
+    VS_FIXEDFILEINFO *fixed = nullptr;
+    UINT length = 0;
+    if (data && GetFileVersionInfoA(path, 0, size, data) &&
+        VerQueryValueA(data, "\\", (void **)&fixed, &length) && length >= sizeof *fixed &&
+        fixed->dwSignature == VS_FFI_SIGNATURE)
+        snprintf(version, VERSION_BUFFER, "%lu.%lu.%lu.%lu", fixed->dwFileVersionMS >> 16,
+                 fixed->dwFileVersionMS & 0xffff, fixed->dwFileVersionLS >> 16,
+                 fixed->dwFileVersionLS & 0xffff);
+    free(data);
+}
+
 // Every value of the entry; the first failure's code, or ERROR_SUCCESS.
 LONG set_entry_values(HKEY key, const char *directory, const char *nickname)
 {
-    char name[64], icon[PATH_BUFFER], command[COMMAND_BUFFER];
-    snprintf(name, sizeof name, "Quelmora Chat (%s)", nickname);
-    snprintf(icon, sizeof icon, "%s\\chat.exe", directory);
-    // Quoted, so that a Windows drive path with blanks would still be one word.
-    snprintf(command, sizeof command, "\"%s%s\" /uninstall=%s", directory, UNINSTALLER_FILE,
-             nickname);
+    char name[64], icon[PATH_BUFFER], command[COMMAND_BUFFER], quiet[COMMAND_BUFFER];
+    char version[VERSION_BUFFER], date[16];
+    snprintf(name, sizeof name, ENTRY_DISPLAY_NAME, nickname);
+    snprintf(icon, sizeof icon, "%s%s", directory, CHAT_EXE_FILE);
+    program_version(icon, version);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    snprintf(date, sizeof date, "%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+    // Quoted, so that a Windows drive path with blanks would still be one word. A person
+    // who starts the uninstaller from the app list is asked first; a script gets the
+    // silent form.
+    snprintf(command, sizeof command, "\"%s%s\"", directory, UNINSTALLER_FILE);
+    snprintf(quiet, sizeof quiet, "%s /uninstall=%s", command, nickname);
     LONG results[] = {
         set_text(key, "DisplayName", name),
-        set_text(key, "DisplayVersion", SETUP_VERSION_TEXT),
+        set_text(key, "DisplayVersion", version),
+        set_text(key, "Publisher", SETUP_PUBLISHER),
+        set_text(key, "InstallDate", date),
         set_text(key, "DisplayIcon", icon),
         set_text(key, "InstallLocation", directory),
         set_text(key, "UninstallString", command),
-        set_text(key, "QuietUninstallString", command),
+        set_text(key, "QuietUninstallString", quiet),
         set_number(key, "NoModify", 1),
         set_number(key, "NoRepair", 1),
         set_number(key, "EstimatedSize", installed_kib(directory)),
@@ -87,11 +110,6 @@ bool file_identity(const char *path, BY_HANDLE_FILE_INFORMATION *info)
 }
 
 }  // namespace
-
-void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER])
-{
-    snprintf(key, APP_KEY_BUFFER, "%s\\QuelmoraChat.%s", uninstall_root, nickname);
-}
 
 bool same_file(const char *a, const char *b)
 {

@@ -5,15 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-enum {
-    APP_KEY_BUFFER = 128,  // room for the entry's registry key path
-};
-
-// The uninstaller's name inside the installation directory.
-#define UNINSTALLER_FILE "\\uninstall.exe"
-
-// The registry key of nickname's entry under HKEY_CURRENT_USER, in APP_KEY_BUFFER bytes.
-void app_entry_key(const char *nickname, char key[APP_KEY_BUFFER]);
+#include "layout.h"
 
 // Writes the uninstaller into directory, replacing an older one: the stub form of the
 // running program (length bytes at stub, read_own_program), which carries no client.

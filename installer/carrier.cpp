@@ -330,10 +330,81 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     // gives no bytes either, and no bytes have the CRC-32 0 that the record would say.
     if (image[0] != IMAGE_STORED && unpacked_length == 0)
         return CARRIER_ERR_RECORD;
+    // What follows the image is the kept signature of a signed stub, whole, or nothing.
+    StubSignature signature = {nullptr, 0, 0};
+    uint64_t rest = size - CARRIER_RECORD_HEADER - image_length;
+    if (rest != 0) {
+        const uint8_t *kept = image + image_length;
+        if (rest < CARRIER_SIGNATURE_HEADER)
+            return CARRIER_ERR_RECORD;
+        signature.checksum = get32(kept);
+        signature.length = get32(kept + 4);
+        if (signature.length < 8 || signature.length > CARRIER_SIGNATURE_MAX ||
+            rest != CARRIER_SIGNATURE_HEADER + (uint64_t)signature.length)
+            return CARRIER_ERR_RECORD;
+        signature.table = kept + CARRIER_SIGNATURE_HEADER;
+    }
     client->image = image;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;
     client->crc32 = get32(record + CARRIER_CRC);
+    client->signature = signature;
+    return CARRIER_OK;
+}
+
+uint32_t carried_payload(const CarriedClient *client)
+{
+    uint32_t kept = client->signature.table ? CARRIER_SIGNATURE_HEADER + client->signature.length : 0;
+    return (uint32_t)client->image_length + kept;
+}
+
+int find_stub_signature(const uint8_t *program, uint32_t length, StubSignature *signature)
+{
+    *signature = {nullptr, 0, 0};
+    Layout l;
+    int result = read_layout(program, length, CARRIER_FILE, &l);
+    if (result != CARRIER_OK)
+        return result;
+    if (l.client >= 0) {
+        CarriedClient client;
+        result = find_carried_client(program, length, CARRIER_FILE, &client);
+        if (result == CARRIER_OK)
+            *signature = client.signature;
+        return result;
+    }
+    // A stub's own signature: its last data, as read_signature found it.
+    if (l.data_end < length) {
+        if (length - l.data_end > CARRIER_SIGNATURE_MAX)
+            return CARRIER_ERR_TOO_LARGE;
+        signature->table = program + l.data_end;
+        signature->length = length - l.data_end;
+        signature->checksum = get32(program + l.optional + OPT_CHECKSUM);
+    }
+    return CARRIER_OK;
+}
+
+uint32_t signed_stub_length(uint32_t stub_length, const StubSignature *signature)
+{
+    return stub_length + (signature->table ? signature->length : 0);
+}
+
+int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignature *signature,
+                   uint8_t *out)
+{
+    memcpy(out, stub, stub_length);
+    if (!signature->table)
+        return CARRIER_OK;
+    Layout l;
+    int result = read_layout(out, stub_length, CARRIER_FILE, &l);
+    // A certificate table starts on an 8-byte boundary, named by the security entry.
+    if (result == CARRIER_OK && (!l.security || stub_length % 8 != 0))
+        result = CARRIER_ERR_LAYOUT;
+    if (result != CARRIER_OK)
+        return result;
+    put32(out + l.security, stub_length);
+    put32(out + l.security + 4, signature->length);
+    put32(out + l.optional + OPT_CHECKSUM, signature->checksum);
+    memcpy(out + stub_length, signature->table, signature->length);
     return CARRIER_OK;
 }
 
@@ -365,7 +436,7 @@ int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
     return CARRIER_OK;
 }
 
-int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length,
+int setup_length(const uint8_t *stub, uint32_t stub_length, uint32_t payload_length,
                  uint32_t *length)
 {
     Layout l;
@@ -373,7 +444,7 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length
     if (result != CARRIER_OK)
         return result;
     // A client or a signature first goes with make_stub_form.
-    if (l.client >= 0 || l.data_end != stub_length || image_length < 1)
+    if (l.client >= 0 || l.data_end != stub_length || payload_length < 1)
         return CARRIER_ERR_LAYOUT;
     result = room_for_section(stub, l);
     if (result != CARRIER_OK)
@@ -382,7 +453,7 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length
     // symbols all before the client's data.
     if (!rest_before(stub, l, align_up(stub_length, l.file_alignment)))
         return CARRIER_ERR_LAYOUT;
-    uint64_t record = CARRIER_RECORD_HEADER + (uint64_t)image_length;
+    uint64_t record = CARRIER_RECORD_HEADER + (uint64_t)payload_length;
     uint64_t total = align_up(stub_length, l.file_alignment) + align_up(record, l.file_alignment);
     uint64_t image_end = align_up(client_address(stub, l) + record, l.section_alignment);
     if (total > MAX_SETUP || image_end > 0xffffffffu)
@@ -395,14 +466,14 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
                   uint8_t *out, uint32_t capacity, uint32_t *out_length)
 {
     uint32_t total;
-    int result = setup_length(stub, stub_length, client->image_length, &total);
+    int result = setup_length(stub, stub_length, carried_payload(client), &total);
     if (result != CARRIER_OK)
         return result;
     if (total > capacity)
         return CARRIER_ERR_TOO_LARGE;
     Layout l;
     read_layout(stub, stub_length, CARRIER_FILE, &l);
-    uint32_t record_length = CARRIER_RECORD_HEADER + (uint32_t)client->image_length;
+    uint32_t record_length = CARRIER_RECORD_HEADER + carried_payload(client);
     uint32_t raw_pointer = (uint32_t)align_up(stub_length, l.file_alignment);
     uint32_t raw_size = total - raw_pointer;
     uint32_t address = (uint32_t)client_address(stub, l);
@@ -415,6 +486,13 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
     put32(record + CARRIER_UNPACKED_LENGTH, (uint32_t)client->unpacked_length);
     put32(record + CARRIER_CRC, client->crc32);
     memcpy(record + CARRIER_RECORD_HEADER, client->image, (size_t)client->image_length);
+    const StubSignature &signature = client->signature;
+    if (signature.table) {
+        uint8_t *kept = record + CARRIER_RECORD_HEADER + client->image_length;
+        put32(kept, signature.checksum);
+        put32(kept + 4, signature.length);
+        memcpy(kept + CARRIER_SIGNATURE_HEADER, signature.table, signature.length);
+    }
 
     uint8_t *h = out + l.table + l.count * SECTION_HEADER;
     memcpy(h, CARRIER_SECTION, sizeof CARRIER_SECTION - 1);

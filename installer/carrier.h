@@ -17,6 +17,14 @@
 //   16      4     CRC-32 of the client executable
 //   20      n     the packed image (one header byte, then the data or a DEFLATE stream)
 //
+// and, when the setup program was made from a signed stub, the stub's signature after
+// the image, so that the installation writes an uninstaller that is the signed stub
+// byte for byte:
+//
+//   20+n    4     the signed stub's checksum field
+//   24+n    4     length s of its certificate table, at least 8
+//   28+n    s     the certificate table (the stub's last data, at its stub form's end)
+//
 // The readers take a file (or a mapped image) of any content: every offset is checked
 // against the bytes at hand before it is used.
 #pragma once
@@ -32,6 +40,8 @@ enum {
     CARRIER_UNPACKED_LENGTH = 12,
     CARRIER_CRC = 16,
     CARRIER_RECORD_HEADER = 20,  // the fields before the image
+    CARRIER_SIGNATURE_HEADER = 8,  // the fields before a kept certificate table
+    CARRIER_SIGNATURE_MAX = 1 << 20,  // the longest certificate table kept
     // The section's flags: initialised data, readable (and nothing else).
     CARRIER_SECTION_FLAGS = 0x40000040,
 };
@@ -66,13 +76,25 @@ bool is_windows_image(const uint8_t *p, uint32_t length);
 // One line saying what a result means.
 const char *carrier_result_text(int result);
 
+// The signature of a signed stub: its certificate table and the checksum field that
+// the signing gave it. No table (null, length 0) for an unsigned stub.
+struct StubSignature {
+    const uint8_t *table;
+    uint32_t length;
+    uint32_t checksum;
+};
+
 // The carried client, inside the bytes it was found in.
 struct CarriedClient {
     const uint8_t *image;      // the packed image
     int32_t image_length;      // its bytes, at least 1
     int32_t unpacked_length;   // bytes of the client executable
     uint32_t crc32;            // CRC-32 of the client executable
+    StubSignature signature;   // the stub's, kept after the image; none when unsigned
 };
+
+// The bytes of a record after its header: the image, and the kept signature.
+uint32_t carried_payload(const CarriedClient *client);
 
 // How the bytes are laid out: a file as stored, or an image as the loader mapped it
 // (sections at their virtual addresses, bounded by the headers' image size).
@@ -90,9 +112,24 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
 int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length);
 
 // The length of the setup program that attach_client makes from a stub form of
-// stub_length bytes and an image of image_length bytes; CARRIER_OK or a negative result.
-int setup_length(const uint8_t *stub, uint32_t stub_length, int32_t image_length,
+// stub_length bytes and a record whose header is followed by payload_length bytes
+// (carried_payload); CARRIER_OK or a negative result.
+int setup_length(const uint8_t *stub, uint32_t stub_length, uint32_t payload_length,
                  uint32_t *length);
+
+// The signature that a program file keeps for its stub: a signed stub's own (its
+// certificate table and checksum field), or the one that a setup program's record
+// keeps; none for an unsigned stub or a setup program made from one. Points into
+// program; read it before make_stub_form changes the headers. CARRIER_OK or a negative
+// result.
+int find_stub_signature(const uint8_t *program, uint32_t length, StubSignature *signature);
+
+// The stub signed: the stub form (stub_length bytes) with the signature's table after
+// it, the security directory naming it and the signed checksum field, written into
+// out (signed_stub_length's answer of bytes). Without a table, the stub form as it is.
+uint32_t signed_stub_length(uint32_t stub_length, const StubSignature *signature);
+int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignature *signature,
+                   uint8_t *out);
 
 // Writes into out the setup program made of the stub (in stub form) and the client:
 // the stub's bytes, zeros up to the file alignment, then the client's section; the

@@ -127,9 +127,9 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
         return OUTCOME_FOLDER_REFUSED;
 
     char ini[DIRECTORY_BUFFER + 16], first[DIRECTORY_BUFFER + 16], client[DIRECTORY_BUFFER + 16];
-    snprintf(ini, sizeof ini, "%s%s", directory, "\\chat.ini");
-    snprintf(first, sizeof first, "%s%s", directory, "\\first");
-    snprintf(client, sizeof client, "%s%s", directory, "\\chat.exe");
+    snprintf(ini, sizeof ini, "%s%s", directory, CHAT_INI_FILE);
+    snprintf(first, sizeof first, "%s%s", directory, FIRST_RUN_FILE);
+    snprintf(client, sizeof client, "%s%s", directory, CHAT_EXE_FILE);
     // What an interrupted run was writing is of no use: its complete files are in place.
     const char *files[] = {ini, first, client};
     for (const char *path : files)
@@ -158,12 +158,12 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
     }
     log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
 
-    int desktop = make_shortcut("desktop", nickname, client);
+    int desktop = make_shortcut(DESKTOP_FOLDER, nickname, client);
     if (desktop == 1)
         return OUTCOME_NO_DESKTOP;
     if (desktop != 0)
         return OUTCOME_DESKTOP_SHORTCUT;
-    make_shortcut("programs", nickname, client);
+    make_shortcut(PROGRAMS_FOLDER, nickname, client);
     // The uninstaller and the entry in the list of installed apps are best-effort: the
     // files and shortcuts are what the user asked for.
     register_installation(directory, nickname, program.file, program.stub_length);
@@ -176,24 +176,6 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
 // an empty line, "[settings]", an empty line.
 const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1] =
     "\r\n# chat.ini\r\n\r\n[icons]\r\n\r\n[settings]\r\n\r\n";
-
-void installation_directory(const char *windows_dir, const char *nickname,
-                            char directory[DIRECTORY_BUFFER])
-{
-    // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
-    snprintf(directory, DIRECTORY_BUFFER, "%.2s\\chat.%s", windows_dir, nickname);
-}
-
-int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size)
-{
-    // A value that is not an absolute path (empty, relative, a drive letter alone) names
-    // no folder: the link would be whatever folder or drive is current.
-    char folder[SHELL_FOLDER_BUFFER];
-    if (read_shell_folder(folder_name, folder) != 0 || !is_absolute_path(folder))
-        return -1;
-    snprintf(link, size, "%s\\CHAT  %s.lnk", folder, nickname);
-    return 0;
-}
 
 void windows_drive(char drive[3])
 {

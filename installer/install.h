@@ -7,28 +7,10 @@
 
 #include <windef.h>
 
-// What an installation ends with: the number of the catalogue sentence that the setup
-// dialog shows.
-enum {
-    OUTCOME_CANNOT_CREATE = 8,     // chat.exe cannot be replaced (a running client
-                                   // holds it) or its new file cannot be created, even
-                                   // after asking running clients to close
-    OUTCOME_NO_MEMORY = 10,        // no memory for the unpacked client
-    OUTCOME_CANNOT_WRITE = 11,     // the new chat.exe cannot be written whole (a full
-                                   // disk), or the carried image does not unpack to
-                                   // the client; the old one stays
-    OUTCOME_NO_DESKTOP = 12,       // the desktop folder is unknown
-    OUTCOME_DESKTOP_SHORTCUT = 13, // the desktop shortcut cannot be made
-    OUTCOME_SUCCESS = 14,          // the programs shortcut is best-effort
-    // Beyond the catalogue's outcomes (their texts are the setup dialog's own):
-    OUTCOME_BUSY = 23,             // another run for the nickname did not end within
-                                   // a minute; nothing was done
-    OUTCOME_FOLDER_REFUSED = 24,   // chat.<nickname> is a link or another user's;
-                                   // nothing was written
-};
+#include "layout.h"
+#include "run_end.h"
 
 enum {
-    DIRECTORY_BUFFER = 128,     // room for the installation directory's path
     STARTER_CHAT_INI_LENGTH = 41,
 };
 
@@ -36,18 +18,10 @@ enum {
 // terminating zero is part of it).
 extern const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1];
 
-// The installation directory for nickname: the drive of the Windows directory (its first
-// two characters) and "\chat.<nickname>", in DIRECTORY_BUFFER bytes.
-void installation_directory(const char *windows_dir, const char *nickname,
-                            char directory[DIRECTORY_BUFFER]);
-
-// The path of the shortcut "CHAT  <nickname>.lnk" in a shell folder ("desktop",
-// "programs") into link (size bytes). Returns 0, or -1 when the folder is unknown.
-int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size);
-
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
 // and the language index chosen at start-up, at the root of the Windows directory's
-// drive. Returns an OUTCOME_ value. The program's file is read and its client unpacked
+// drive. Returns how the run ends: OUTCOME_SUCCESS or another OUTCOME_ end
+// (run_end.h). The program's file is read and its client unpacked
 // and checked before anything is made: a damaged program changes nothing on disk. A
 // new folder gets an access list of its own; an existing one that is a link or another
 // user's is not used (private_folder.h). Every file is written under its partial name

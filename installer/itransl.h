@@ -13,6 +13,32 @@ enum {
     ITRANSL_SPANISH = 3,
 };
 
+// The sentences by name. The setup program shows 0 and 3 to 14; the others serve
+// programs that share the catalogue.
+enum {
+    SENTENCE_TITLE = 0,             // the window's title
+    SENTENCE_BOT_TITLE = 1,
+    SENTENCE_BOT_HEADING = 2,
+    SENTENCE_PROMPT = 3,            // before the nickname field
+    SENTENCE_CONTINUE = 4,          // the button's label
+    SENTENCE_ERROR_TITLE = 5,       // the title of every refusal and failure
+    SENTENCE_NICKNAME_EMPTY = 6,
+    SENTENCE_NICKNAME_CHARACTERS = 7,
+    SENTENCE_CANNOT_CREATE = 8,
+    SENTENCE_FAILURE_BUTTON = 9,    // the button of a failure's box
+    SENTENCE_NO_MEMORY = 10,
+    SENTENCE_CANNOT_WRITE = 11,
+    SENTENCE_NO_DESKTOP = 12,
+    SENTENCE_NO_START_ICON = 13,
+    SENTENCE_SUCCESS = 14,          // holds one "%s" for the nickname
+    SENTENCE_SERVER_TITLE = 15,
+    SENTENCE_ROOMS_PROMPT = 16,
+    SENTENCE_ROOMS_EMPTY = 17,
+    SENTENCE_ROOM_ICON = 18,
+    SENTENCE_ROOM_SUCCESS = 19,
+    SENTENCE_BOT_FILE = 20,
+};
+
 typedef const char *const itransl_table[ITRANSL_SENTENCES][ITRANSL_LANGUAGES];
 
 // The catalogue itself, by sentence number and language index.

@@ -24,6 +24,6 @@ int32_t nickname_refusal(const char *nickname)
         if (!nickname_character((unsigned char)nickname[i]))
             return NICKNAME_OTHER_CHARACTER;
     }
-    return length > NICKNAME_MAX ? NICKNAME_OTHER_CHARACTER : NICKNAME_ACCEPTED;
+    return length > NICKNAME_MAX ? (int32_t)NICKNAME_OTHER_CHARACTER : (int32_t)NICKNAME_ACCEPTED;
 }
 

@@ -3,12 +3,13 @@
 
 #include <stdint.h>
 
+#include "run_end.h"
+
 enum {
     NICKNAME_MAX = 8,  // characters of a nickname, and of the dialog's field
-    // What nickname_refusal answers: 0, or the catalogue's sentence that explains why.
-    NICKNAME_ACCEPTED = 0,
-    NICKNAME_EMPTY = 6,
-    NICKNAME_OTHER_CHARACTER = 7,
+    // What nickname_refusal answers for an acceptable nickname; a refusal is the run's
+    // end, NICKNAME_EMPTY or NICKNAME_OTHER_CHARACTER (run_end.h).
+    NICKNAME_ACCEPTED = -1,
 };
 
 // NICKNAME_ACCEPTED for 1 to NICKNAME_MAX bytes, each an ASCII letter, a digit, "-" or

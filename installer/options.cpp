@@ -76,12 +76,19 @@ struct found_options {
     bool named[OPTION_COUNT];
     const char *value[OPTION_COUNT];
     bool malformed;
+    bool help;
 };
 
 void take_word(const char *word, found_options *found)
 {
+    if (same_text(word, "/?") || same_text(word, "/help")) {
+        found->help = true;
+        return;
+    }
+    bool option_word = false;
     for (int option = 0; option < OPTION_COUNT; option++) {
         size_t n = names_option(word, option_names[option]);
+        option_word |= n != 0;
         if (n == 0 || found->named[option])
             continue;
         found->named[option] = true;
@@ -92,6 +99,10 @@ void take_word(const char *word, found_options *found)
         else
             found->malformed = true;
     }
+    // A switch of another program ("/S", "/quiet", "-nick=bob") must not open a window
+    // that the script which gave it waits on.
+    if (!option_word && (word[0] == '/' || word[0] == '-'))
+        found->malformed = true;
 }
 
 }  // namespace
@@ -118,4 +129,5 @@ void parse_options(int argc, char **argv, setup_options *options)
     options->language = lang ? language_of(lang) : -1;
     options->log_path = log_path && log_path[0] != 0 ? log_path : nullptr;
     options->malformed = found.malformed;
+    options->help = found.help;
 }

@@ -4,8 +4,10 @@
 #include <stdint.h>
 
 // What the command line asks for. Each option's name may be written in any case and is
-// followed by "=" and its value; the first word that names an option decides, later
-// ones and words that are no option are ignored. Values point into argv.
+// followed by "=" and its value; the first word that names an option decides and later
+// ones are ignored. A word that begins with "/" or "-" and is no option is a mistake
+// (a script that tries "/S" or "--nick=bob" gets a status, not a window); other words
+// are not used. Values point into argv.
 struct setup_options {
     const char *nickname;   // /nick=NAME: install for NAME without the window; or null
     const char *uninstall;  // /uninstall=NAME: remove the installation for NAME; or null
@@ -13,7 +15,8 @@ struct setup_options {
                             // for none or another value, which leaves the user's language
     const char *log_path;   // /log=PATH: write the log to PATH; null for none or empty
     bool malformed;         // an option named without "=" ("/nick", "/nick:bob"), which
-                            // then gives no value
+                            // then gives no value, or a word such as "/S", "-nick=bob"
+    bool help;              // "/?" or "/help" (any case): the options are to be shown
 };
 
 // Fills options from argv[1] to argv[argc - 1]. argv, or any of its entries, may be

@@ -1,7 +1,9 @@
 // The setup program's main procedure: the nickname dialog, the installation and the
 // message that reports it; or, with "/nick=NAME" on the command line, the same
 // installation without the window, and with "/uninstall=NAME" its removal. The stub,
-// which carries no client, removes installations and says that it installs none.
+// which carries no client, removes installations: without options, from its
+// installation's folder, after asking; elsewhere it says that it installs none. How each
+// run ends, and its exit status, is in the table of run ends (run_end.h).
 #include <stdio.h>
 #include <string.h>
 
@@ -15,19 +17,10 @@
 #include "own_image.h"
 #include "run_lock.h"
 #include "uninstall.h"
+#include "uninstall_box.h"
 #include "winlayer.h"
 
 namespace {
-
-// Sentences of the catalogue that the dialog shows.
-enum {
-    SENTENCE_TITLE = 0,
-    SENTENCE_PROMPT = 3,
-    SENTENCE_CONTINUE = 4,
-    SENTENCE_ERROR_TITLE = 5,
-    SENTENCE_FAILURE_BUTTON = 9,
-    SENTENCE_SUCCESS = 14,  // holds one "%s" for the nickname
-};
 
 // The screen, in pixels. Object heights and the button's place follow the font height.
 enum {
@@ -39,32 +32,7 @@ enum {
     CONTINUE_ID = 400,
     NICKNAME_BUFFER = 128,
     MESSAGE_BUFFER = 512,
-};
-
-// The exit status of a mistake in the command line: an option named without "=VALUE",
-// or both /nick= and /uninstall=.
-const UINT EXIT_USAGE = 2;
-// The exit status of the stub, which has nothing to install.
-const UINT EXIT_NO_CLIENT = 1;
-
-// The texts of the outcomes that the catalogue has no sentence for, by language index,
-// in code page 850; each holds one "%s" for the nickname.
-const char *const busy_text[ITRANSL_LANGUAGES] = {
-    "Une autre installation pour le pseudo %s est en cours.\n"
-    "Veuillez r\x82" "essayer plus tard.",
-    "Another installation for the nickname %s is running.\nPlease try again later.",
-    "Eine andere Installation f\x81r den Namen %s l\x84uft noch.\n"
-    "Bitte versuchen Sie es sp\x84ter noch einmal.",
-    "Otra instalacion para el pseudo %s esta en curso.\nPor favor intentar mas tarde.",
-};
-const char *const folder_refused_text[ITRANSL_LANGUAGES] = {
-    "Le dossier chat.%s est un lien\nou appartient \x85 un autre utilisateur\n"
-    "l'installation a \x82" "chou\x82" "e !",
-    "The folder chat.%s is a link\nor belongs to another user\nInstallation failed !",
-    "Der Ordner chat.%s ist ein Verweis\noder geh\x94rt einem anderen Benutzer\n"
-    "Installation wird abgebrochen !",
-    "La carpeta chat.%s es un enlace\no pertenece a otro usuario\n"
-    "la instalacion esta suspendida !",
+    HELP_BUFFER = 1536,
 };
 
 const char ok_label[] = " OK ";
@@ -75,7 +43,19 @@ const char no_client_text[] =
     "This program is the setup program without a client to install.\n\n"
     "Make a setup program from it with the pack tool:\n"
     "pack --setup setup-stub.exe CLIENT.exe setup.exe";
-const char no_client_title[] = "Setup";
+const char setup_title[] = "Setup";
+
+// For whoever asks with /? or /help: the options, then what each exit status means
+// (from the table of run ends).
+const char help_options[] =
+    "setup.exe [/nick=NAME | /uninstall=NAME]\n    [/lang=CODE] [/log=PATH]\n\n"
+    "/nick=NAME: install for NAME, showing nothing\n"
+    "/uninstall=NAME: remove it, showing nothing\n"
+    "/lang=fr, en, de or es: the language\n"
+    "/log=PATH: log the run to the file PATH\n"
+    "/? or /help: this box\n"
+    "Without /nick= the window asks for the nickname.\n\n"
+    "Exit status:";
 
 // The window centred on the display (a display narrower than the window gives a
 // negative x), the prompt, the nickname field and the continue button. The field is
@@ -119,51 +99,44 @@ bool ask_nickname(char *nickname)
         int32_t refusal = nickname_refusal(nickname);
         if (refusal == NICKNAME_ACCEPTED)
             return true;
-        message_box(itransl_sentence(SENTENCE_ERROR_TITLE), itransl_sentence(refusal), ok_label);
+        message_box(itransl_sentence(SENTENCE_ERROR_TITLE),
+                    itransl_sentence(run_ends[refusal].sentence), ok_label);
         // Enter or Tab moved the focus onto the button on the way here: it goes back
         // to the field, caret at the end, so the nickname can be corrected at once.
         focus_object(NICKNAME_ID);
     }
 }
 
-// Shows the installation's outcome; returns 0 for success, -1 for a failure. Keys
-// typed while the installation ran are dropped first: an Enter pressed during the wait
-// for a running client must not dismiss the box before it has been read.
-int report(int32_t outcome, const char *nickname)
+// Shows the installation's end; returns 0 for success, -1 for a failure. Keys typed
+// while the installation ran are dropped first: an Enter pressed during the wait for a
+// running client must not dismiss the box before it has been read.
+int report(run_end end, const char *nickname)
 {
     drop_typed_keys();
-    if (outcome == OUTCOME_SUCCESS) {
-        char message[MESSAGE_BUFFER];
-        snprintf(message, sizeof message, itransl_sentence(SENTENCE_SUCCESS), nickname);
+    const run_end_row &row = run_ends[end];
+    char message[MESSAGE_BUFFER];
+    snprintf(message, sizeof message,
+             row.own != NO_SENTENCE ? own_sentence_text(row.own) : itransl_sentence(row.sentence),
+             nickname);
+    if (end == OUTCOME_SUCCESS) {
         message_box(info_title, message, ok_label);
         return 0;
     }
-    // A failed installation's outcome is the number of the sentence that explains it,
-    // but for the outcomes beyond the catalogue.
-    const char *text = itransl_sentence(outcome);
-    char message[MESSAGE_BUFFER];
-    const char *const *own = outcome == OUTCOME_BUSY             ? busy_text
-                             : outcome == OUTCOME_FOLDER_REFUSED ? folder_refused_text
-                                                                 : nullptr;
-    if (own) {
-        snprintf(message, sizeof message, own[itransl_use_language(-1)], nickname);
-        text = message;
-    }
-    message_box(itransl_sentence(SENTENCE_ERROR_TITLE), text,
+    message_box(itransl_sentence(SENTENCE_ERROR_TITLE), message,
                 itransl_sentence(SENTENCE_FAILURE_BUTTON));
     return -1;
 }
 
 // The installation, once no other run for the nickname works, with its outcome in the
 // log.
-int32_t install_logged(const char *nickname, int32_t language)
+run_end install_logged(const char *nickname, int32_t language)
 {
-    int32_t outcome = take_run_lock(nickname, RUN_LOCK_WAIT_MS)
-                          ? install_client(nickname, language)
-                          : OUTCOME_BUSY;
-    log_printf("info: setup : installation for %s ends with outcome %d\n", nickname,
-               (int)outcome);
-    return outcome;
+    run_end end = take_run_lock(nickname, RUN_LOCK_WAIT_MS)
+                      ? (run_end)install_client(nickname, language)
+                      : OUTCOME_BUSY;
+    log_printf("info: setup : installation for %s ends with status %u\n", nickname,
+               exit_status(end));
+    return end;
 }
 
 int run_dialog(int32_t language)
@@ -179,47 +152,51 @@ int run_dialog(int32_t language)
 }
 
 // The installation for a nickname from the command line: the dialog's check and the
-// same steps, with nothing shown. Returns the exit status: 0 on success, else the
-// sentence number of the refusal or of the failed step.
-UINT install_unattended(const char *nickname, int32_t language)
+// same steps, with nothing shown.
+run_end install_unattended(const char *nickname, int32_t language)
 {
     int32_t refusal = nickname_refusal(nickname);
-    if (refusal != NICKNAME_ACCEPTED)
-        return (UINT)refusal;
-    int32_t outcome = install_logged(nickname, language);
-    return outcome == OUTCOME_SUCCESS ? 0 : (UINT)outcome;
+    return refusal != NICKNAME_ACCEPTED ? (run_end)refusal : install_logged(nickname, language);
 }
 
-// The removal for a nickname from the command line, with the same check; the exit
-// status is the refusal's sentence number or the uninstallation's outcome.
-UINT uninstall_unattended(const char *nickname)
+// The removal for a nickname from the command line, with the same check.
+run_end uninstall_unattended(const char *nickname)
 {
     int32_t refusal = nickname_refusal(nickname);
-    if (refusal != NICKNAME_ACCEPTED)
-        return (UINT)refusal;
-    if (!take_run_lock(nickname, RUN_LOCK_WAIT_MS))
-        return UNINSTALL_BUSY;
-    return (UINT)uninstall_client(nickname);
+    return refusal != NICKNAME_ACCEPTED ? (run_end)refusal : uninstall_one_run(nickname);
 }
 
 // The log that /log=PATH asks for: date and time at each line, and one earlier
-// generation kept beside it as PATH.old once it passes LOG_LIMIT bytes. A path that
-// cannot be opened gives no log and changes nothing else.
+// generation kept beside it as PATH.old once it passes LOG_LIMIT bytes. False when
+// the file cannot be opened or made (or its name is too long).
 enum { LOG_LIMIT = 1 << 20 };
-void open_log(const char *path)
+bool open_log(const char *path)
 {
     char backup[LOG_NAME_MAX];
-    if (snprintf(backup, sizeof backup, "%s.old", path) < (int)sizeof backup)
-        log_open(path, backup, LOG_LIMIT, 1, 1, 0);
+    return snprintf(backup, sizeof backup, "%s.old", path) < (int)sizeof backup &&
+           log_open(path, backup, LOG_LIMIT, 1, 1, 0) == 0;
 }
 
-// Ends the process with status: the window is never shown, since only a screen that
-// waits for an event shows it, and the win layer would end with status 0.
-void end_with(UINT status)
+// Ends the process with the end's status: the window is never shown, since only a
+// screen that waits for an event shows it, and the win layer would end with status 0.
+void end_with(run_end end)
 {
-    log_printf("info: setup : exit status %u\n", status);
+    log_printf("info: setup : exit status %u\n", exit_status(end));
     log_close();
-    ExitProcess(status);
+    ExitProcess(exit_status(end));
+}
+
+// The help box, then the end.
+void show_help()
+{
+    char text[HELP_BUFFER];
+    int n = snprintf(text, sizeof text, "%s", help_options);
+    for (const run_end_row &row : run_ends) {
+        if (row.help[0] && n < (int)sizeof text)
+            n += snprintf(text + n, sizeof text - n, "\n%u %s", row.status, row.help);
+    }
+    MessageBoxA(nullptr, text, setup_title, MB_OK | MB_ICONINFORMATION);
+    end_with(END_HELP);
 }
 
 }  // namespace
@@ -228,17 +205,21 @@ int app_main(int argc, char **argv)
 {
     setup_options options;
     parse_options(argc, argv, &options);
-    if (options.log_path)
-        open_log(options.log_path);
+    // A log that was asked for and cannot be kept: a script would believe in a record
+    // that never comes. Nothing is done.
+    if (options.log_path && !open_log(options.log_path))
+        end_with(END_NO_LOG);
     int32_t language = itransl_init();
     if (options.language >= 0)
         language = itransl_use_language(options.language);
     log_printf("info: setup : language %s\n", language_code(language));
+    if (options.help)
+        show_help();
     remove_moved_uninstallers();
     // A script that misspells an option gets a status rather than a window that nobody
     // sees; and one run does one thing.
     if (options.malformed || (options.nickname && options.uninstall))
-        end_with(EXIT_USAGE);
+        end_with(END_USAGE);
     // The uninstaller is the stub: removing needs no client.
     if (options.uninstall)
         end_with(uninstall_unattended(options.uninstall));
@@ -246,9 +227,12 @@ int app_main(int argc, char **argv)
     // anything is asked. The system's box, as the program's window is still hidden.
     CarriedClient client;
     if (find_own_client(&client) == CARRIER_ERR_NO_CLIENT) {
+        char nickname[OWN_NICKNAME_BUFFER];
+        if (!options.nickname && runs_from_installation(nickname))
+            end_with(uninstall_asking(nickname));
         if (!options.nickname)
-            MessageBoxA(nullptr, no_client_text, no_client_title, MB_OK | MB_ICONERROR);
-        end_with(EXIT_NO_CLIENT);
+            MessageBoxA(nullptr, no_client_text, setup_title, MB_OK | MB_ICONERROR);
+        end_with(END_NO_CLIENT);
     }
     if (options.nickname)
         end_with(install_unattended(options.nickname, language));

@@ -32,9 +32,9 @@ struct installation {
 void find_installation(const char *windows_dir, const char *nickname, installation *found)
 {
     installation_directory(windows_dir, nickname, found->directory);
-    if (shortcut_file("desktop", nickname, found->desktop_link, PATH_BUFFER) != 0)
+    if (shortcut_file(DESKTOP_FOLDER, nickname, found->desktop_link, PATH_BUFFER) != 0)
         found->desktop_link[0] = 0;
-    if (shortcut_file("programs", nickname, found->programs_link, PATH_BUFFER) != 0)
+    if (shortcut_file(PROGRAMS_FOLDER, nickname, found->programs_link, PATH_BUFFER) != 0)
         found->programs_link[0] = 0;
 }
 
@@ -209,14 +209,13 @@ bool remove_the_rest(const installation &found, const char *nickname)
     char path[PATH_BUFFER];
     bool removed = true;
     // What an interrupted installation was writing goes too.
-    const char *const files[] = {"\\chat.exe", "\\first", "\\chat.ini", UNINSTALLER_FILE};
-    for (const char *file : files) {
+    for (const char *file : installed_files) {
         snprintf(path, sizeof path, "%s%s", found.directory, file);
         remove_leftover(path);
     }
-    snprintf(path, sizeof path, "%s\\first", found.directory);
+    snprintf(path, sizeof path, "%s%s", found.directory, FIRST_RUN_FILE);
     removed &= remove_file(path);
-    snprintf(path, sizeof path, "%s\\chat.ini", found.directory);
+    snprintf(path, sizeof path, "%s%s", found.directory, CHAT_INI_FILE);
     if (is_starter_chat_ini(path))
         removed &= remove_file(path);
     else if (exists(path))
@@ -249,14 +248,14 @@ void remove_moved_uninstallers(void)
     FindClose(search);
 }
 
-int uninstall_client(const char *nickname)
+run_end uninstall_client(const char *nickname)
 {
     char drive[3];
     windows_drive(drive);
     return uninstall_client_for(drive, nickname);
 }
 
-int uninstall_client_for(const char *windows_dir, const char *nickname)
+run_end uninstall_client_for(const char *windows_dir, const char *nickname)
 {
     installation found;
     find_installation(windows_dir, nickname, &found);
@@ -270,7 +269,7 @@ int uninstall_client_for(const char *windows_dir, const char *nickname)
         return UNINSTALL_FOLDER_REFUSED;
     // The client first: while it runs, the installation stays whole and usable.
     char client[PATH_BUFFER];
-    snprintf(client, sizeof client, "%s\\chat.exe", found.directory);
+    snprintf(client, sizeof client, "%s%s", found.directory, CHAT_EXE_FILE);
     if (!remove_client_file(client))
         return UNINSTALL_IN_USE;
     bool removed = remove_the_rest(found, nickname);

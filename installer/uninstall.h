@@ -2,19 +2,7 @@
 // installed apps and the uninstaller, keeping what holds the user's own data.
 #pragma once
 
-// What an uninstallation ends with, which is also the program's exit status.
-enum {
-    UNINSTALL_REMOVED = 0,
-    UNINSTALL_NOTHING_INSTALLED = 20,  // no directory, shortcut or entry for the nickname
-    UNINSTALL_IN_USE = 21,             // chat.exe cannot be removed, even after asking
-                                       // running clients to close; nothing was removed
-    UNINSTALL_CANNOT_REMOVE = 22,      // another file, a shortcut or the entry stays
-                                       // (a link among them is never removed)
-    UNINSTALL_BUSY = 23,               // another run for the nickname did not end within
-                                       // a minute; nothing was removed
-    UNINSTALL_FOLDER_REFUSED = 24,     // chat.<nickname> is a link or another user's;
-                                       // nothing was removed
-};
+#include "run_end.h"
 
 // The name that an uninstaller which ran from its installation directory has in the
 // temporary folder once it has moved itself there: this prefix, a number and ".exe".
@@ -25,8 +13,9 @@ enum {
 void remove_moved_uninstallers(void);
 
 // Removes the installation for an accepted nickname at the root of the Windows
-// directory's drive. Returns an UNINSTALL_ value.
-int uninstall_client(const char *nickname);
+// directory's drive. Returns how the run ends: UNINSTALL_REMOVED or another UNINSTALL_ end
+// (run_end.h).
+run_end uninstall_client(const char *nickname);
 
 // The same for a given Windows directory, of which only the drive is used.
-int uninstall_client_for(const char *windows_dir, const char *nickname);
+run_end uninstall_client_for(const char *windows_dir, const char *nickname);

@@ -4,3 +4,5 @@
 
 #define SETUP_VERSION 1,0,0,0
 #define SETUP_VERSION_TEXT "1.0.0.0"
+// Who makes it, for the file's properties and the app list.
+#define SETUP_PUBLISHER "Quelmora"

@@ -13,7 +13,7 @@ packages=(
     clang libclang-rt-dev                            # libFuzzer and its sanitizer runtime
     osslsigncode openssl                             # signing the release, test certificates
     python3 python3-pefile                           # an independent reader of PE headers
-    nsis                                             # the peer installer's stub, for make bench
+    nsis                                             # the peer installer of make bench
 )
 
 installed() {

@@ -2,6 +2,10 @@
 // allocation and release is recorded with its caller's source position and thread, a
 // damaged guard ends the process at once, and a report file can be written on request.
 // Win32 only: it relies on the system's readability checks and address reservations.
+//
+// Used by: its tests (tests/support/safe_malloc_test.cpp), for programs built to hunt
+// heap faults. The setup program and the win layer allocate with the C runtime's
+// malloc and call none of it.
 #pragma once
 
 #include <stddef.h>

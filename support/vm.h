@@ -1,6 +1,10 @@
 // The virtual memory block store: variable-size records in heap blocks named by small
 // by-value handles, and numbered, doubly linked lists of such records with 1-based access
 // and a cached cursor. No lock and no global state: callers serialise their own use.
+//
+// Used by: the win layer's list objects (winlayer/list.cpp and the code that draws and
+// reads them), tests/support/vm_test.cpp and fuzz/vm_fuzz.cpp. The setup dialog has no
+// list, so the setup program carries none of it: the linker drops it.
 #pragma once
 
 #include <stdint.h>

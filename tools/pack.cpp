@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "carrier.h"
+#include "client_version.h"
 #include "crc32.h"
 #include "image.h"
 
@@ -427,6 +428,7 @@ static uint8_t *pack_loaded(const char *path, const uint8_t *data, long length, 
     (best ? pack_memory_best : pack_memory)(data, (int32_t)length, image, (int32_t)length + 1,
                                             &packed->image_length);
     packed->image = image;
+    packed->signature = {nullptr, 0, 0};
     packed->unpacked_length = (int32_t)length;
     packed->crc32 = crc32_update(0, data, (size_t)length);
     return image;
@@ -461,17 +463,53 @@ static int fail_carrier(const char *path, int result)
     return EXIT_FAILED;
 }
 
+// Whether the signature found in the signed stub (loaded bytes, before its stub form
+// was made) puts it back exactly: then the installed uninstaller is that signed stub.
+// A signature that another tool laid out otherwise is not kept.
+static bool signature_restores(const uint8_t *loaded, uint32_t loaded_length,
+                               const uint8_t *stub, uint32_t stub_length,
+                               const StubSignature *signature)
+{
+    if (signed_stub_length(stub_length, signature) != loaded_length)
+        return false;
+    uint8_t *restored = (uint8_t *)malloc(loaded_length);
+    bool same = restored && sign_stub_form(stub, stub_length, signature, restored) == CARRIER_OK &&
+                memcmp(restored, loaded, loaded_length) == 0;
+    free(restored);
+    return same;
+}
+
 // Loads STUB in its stub form: the program without whatever client or signature it
 // had. It must be this project's stub or one of its setup programs, which all hold
 // SETUP_MARK. The mark is looked for in the stub form, so that a client or a signature
-// that another program carries cannot supply it. Null after printing why.
-static uint8_t *load_stub(const char *path, uint32_t *length)
+// that another program carries cannot supply it. *signature receives the signature
+// that the stub keeps (a signed stub's own, or the one a setup program's record
+// keeps), pointing into the returned block. Null after printing why.
+static uint8_t *load_stub(const char *path, uint32_t *length, StubSignature *signature)
 {
     long loaded;
     uint8_t *stub = load_input(path, &loaded);
     if (!stub)
         return nullptr;
-    int result = make_stub_form(stub, (uint32_t)loaded, length);
+    int result = find_stub_signature(stub, (uint32_t)loaded, signature);
+    // The stub as loaded, to check that its own signature restores it.
+    uint8_t *as_loaded = nullptr;
+    bool own_signature = result == CARRIER_OK && signature->table &&
+                         signature->table + signature->length == stub + loaded;
+    if (own_signature) {
+        as_loaded = (uint8_t *)malloc((size_t)loaded);
+        if (as_loaded)
+            memcpy(as_loaded, stub, (size_t)loaded);
+    }
+    if (result == CARRIER_OK)
+        result = make_stub_form(stub, (uint32_t)loaded, length);
+    if (result == CARRIER_OK && own_signature &&
+        !(as_loaded && signature_restores(as_loaded, (uint32_t)loaded, stub, *length, signature))) {
+        fprintf(stderr, "pack: %s: its signature is not kept: it does not restore the stub\n",
+                path);
+        *signature = {nullptr, 0, 0};
+    }
+    free(as_loaded);
     if (result != CARRIER_OK)
         fail_carrier(path, result);
     else if (!has_setup_mark(stub, *length))
@@ -498,6 +536,13 @@ static uint8_t *load_client(const char *path, bool best, CarriedClient *packed)
         fail_file(path, "not a Windows executable or DLL");
     else
         image = pack_loaded(path, data, length, best, packed);
+    // The version that the installation will register for the client.
+    uint16_t v[4];
+    if (image && client_file_version(data, (uint32_t)length, v))
+        printf("pack: %s: version %u.%u.%u.%u\n", path, v[0], v[1], v[2], v[3]);
+    else if (image)
+        printf("pack: %s: no version resource (the setup program's version is registered)\n",
+               path);
     free(data);
     return image;
 }
@@ -507,7 +552,8 @@ static uint8_t *load_client(const char *path, bool best, CarriedClient *packed)
 static int make_setup(const Options &o)
 {
     uint32_t length = 0, setup_size = 0;
-    uint8_t *stub = load_stub(o.input, &length);
+    StubSignature signature;
+    uint8_t *stub = load_stub(o.input, &length, &signature);
     if (!stub)
         return EXIT_FAILED;
     CarriedClient client;
@@ -516,7 +562,9 @@ static int make_setup(const Options &o)
         free(stub);
         return EXIT_FAILED;
     }
-    int result = setup_length(stub, length, client.image_length, &setup_size);
+    // The installed uninstaller is then the signed stub.
+    client.signature = signature;
+    int result = setup_length(stub, length, carried_payload(&client), &setup_size);
     uint8_t *setup = result == CARRIER_OK ? (uint8_t *)malloc(setup_size) : nullptr;
     if (setup)
         result = attach_client(stub, length, &client, setup, setup_size, &setup_size);
@@ -529,6 +577,8 @@ static int make_setup(const Options &o)
         status = fail_file(o.output, "not enough memory");
     else
         status = store(o.output, setup, setup_size);
+    if (status == 0 && signature.table)
+        printf("pack: %s: the uninstaller it installs keeps the stub's signature\n", o.output);
     free(setup);
     return status;
 }

@@ -60,7 +60,7 @@ Bytes stub_program(uint16_t characteristics, bool marked, int seed)
 Bytes setup_program(const Bytes &stub, const CarriedClient &client)
 {
     uint32_t length = 0;
-    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), client.image_length, &length),
+    EXPECT_EQ(setup_length(stub.data(), (uint32_t)stub.size(), carried_payload(&client), &length),
               CARRIER_OK);
     Bytes out(length);
     EXPECT_EQ(attach_client(stub.data(), (uint32_t)stub.size(), &client, out.data(), length,

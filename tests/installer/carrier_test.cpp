@@ -28,7 +28,7 @@ Bytes stored_image(size_t n)
 Bytes attach(const Bytes &stub, const Bytes &image)
 {
     CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)image.size() - 1,
-                            0x12345678u};
+                            0x12345678u, {}};
     return setup_program(stub, client);
 }
 
@@ -179,6 +179,9 @@ TEST(Carrier, TheImageLiesWithinItsRecord)
         {"the image one byte past its record", fitting, 102, CARRIER_ERR_RECORD},
         {"the image one byte past a shorter record", fitting - 1, 101, CARRIER_ERR_RECORD},
         {"the image exactly filling a longer record", fitting + 1, 102, CARRIER_OK},
+        // What follows the image is a kept signature or nothing.
+        {"a byte after the image", fitting + 1, 101, CARRIER_ERR_RECORD},
+        {"a kept signature cut short", fitting + 8, 101, CARRIER_ERR_RECORD},
     };
     for (const Case &c : cases) {
         Bytes file = setup;
@@ -192,6 +195,48 @@ TEST(Carrier, TheImageLiesWithinItsRecord)
             EXPECT_EQ(found.image_length, (int32_t)c.image_length) << c.what;
         }
     }
+}
+
+// A setup program made from a signed stub keeps the stub's signature after the image,
+// and the stub form with it is the signed stub byte for byte. One made again from that
+// setup program, signed in turn, keeps the stub's, not its own.
+TEST(Carrier, TheSignatureOfASignedStubIsKept)
+{
+    const Bytes stub = stub_program(), signed_stub = signed_copy(stub);
+    StubSignature none;
+    ASSERT_EQ(find_stub_signature(stub.data(), (uint32_t)stub.size(), &none), CARRIER_OK);
+    EXPECT_EQ(none.table, nullptr);
+    StubSignature signature;
+    ASSERT_EQ(find_stub_signature(signed_stub.data(), (uint32_t)signed_stub.size(), &signature),
+              CARRIER_OK);
+    ASSERT_EQ(signature.table, signed_stub.data() + stub.size());
+    EXPECT_EQ(signature.length, 24u);
+    EXPECT_EQ(signature.checksum, get32(stub, CHECKSUM));
+
+    const Bytes image = stored_image(100);
+    CarriedClient client = {image.data(), (int32_t)image.size(), 100, 0x12345678u, signature};
+    const Bytes setup = setup_program(stub, client);
+    for (const Bytes &program : {setup, signed_copy(setup)}) {
+        CarriedClient found;
+        ASSERT_EQ(find_carried_client(program.data(), (uint32_t)program.size(), CARRIER_FILE,
+                                      &found), CARRIER_OK);
+        EXPECT_EQ(found.image_length, (int32_t)image.size());
+        StubSignature kept;
+        ASSERT_EQ(find_stub_signature(program.data(), (uint32_t)program.size(), &kept), CARRIER_OK);
+        ASSERT_EQ(kept.length, 24u);
+        EXPECT_EQ(kept.checksum, signature.checksum);
+        EXPECT_EQ(memcmp(kept.table, signature.table, 24), 0);
+        // The uninstaller that an installation from it writes.
+        Bytes form = stub_form(program);
+        Bytes uninstaller(signed_stub_length((uint32_t)form.size(), &kept));
+        ASSERT_EQ(sign_stub_form(form.data(), (uint32_t)form.size(), &kept, uninstaller.data()),
+                  CARRIER_OK);
+        EXPECT_TRUE(uninstaller == signed_stub);
+    }
+    // Without a signature, the stub form as it is.
+    Bytes plain(signed_stub_length((uint32_t)stub.size(), &none));
+    ASSERT_EQ(sign_stub_form(stub.data(), (uint32_t)stub.size(), &none, plain.data()), CARRIER_OK);
+    EXPECT_TRUE(plain == stub);
 }
 
 // An empty client is a stored image of one byte. A packed image recorded as empty, with

@@ -60,23 +60,32 @@ TEST(Options, TextValuesNameInAnyCaseFirstOneDecides)
         {{"/lang", "de"}, nullptr, nullptr, nullptr, BAD},
         {{"/log:x"}, nullptr, nullptr, nullptr, BAD},
         {{"/nick=bob", "/log"}, "bob", nullptr, nullptr, BAD},
-        // Other words.
-        {{"-nick=bob"}, nullptr, nullptr, nullptr, OK},
+        // Words that begin with "/" or "-" but name no option: another program's
+        // switch, or a misspelt option. A status, never a window.
+        {{"-nick=bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"--nick=bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/S"}, nullptr, nullptr, nullptr, BAD},
+        {{"/quiet"}, nullptr, nullptr, nullptr, BAD},
+        {{"/VERYSILENT", "/nick=bob"}, "bob", nullptr, nullptr, BAD},
+        {{"/nickname=bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nick2=bob"}, nullptr, nullptr, nullptr, BAD},
+        {{"/nic"}, nullptr, nullptr, nullptr, BAD},
+        {{"/"}, nullptr, nullptr, nullptr, BAD},
+        {{"-"}, nullptr, nullptr, nullptr, BAD},
+        {{"/uninstal=bob", "/uninstaller=x"}, nullptr, nullptr, nullptr, BAD},
+        {{"/logfile=x"}, nullptr, nullptr, nullptr, BAD},
+        {{"/help=x"}, nullptr, nullptr, nullptr, BAD},
+        // Other words are not used.
         {{"nick=bob"}, nullptr, nullptr, nullptr, OK},
         {{" /nick=bob"}, nullptr, nullptr, nullptr, OK},
-        {{"/nickname=bob"}, nullptr, nullptr, nullptr, OK},
-        {{"/nick2=bob"}, nullptr, nullptr, nullptr, OK},
-        {{"/nic"}, nullptr, nullptr, nullptr, OK},
-        {{"/"}, nullptr, nullptr, nullptr, OK},
+        {{"C:\\setup.exe", "bob"}, nullptr, nullptr, nullptr, OK},
         {{""}, nullptr, nullptr, nullptr, OK},
         {{nullptr, "/nick=bob"}, "bob", nullptr, nullptr, OK},  // a word whose copy failed
         {{"/uninstall=bob"}, nullptr, "bob", nullptr, OK},
         {{"/UNINSTALL=", "/uninstall=b"}, nullptr, "", nullptr, OK},
-        {{"/uninstal=bob", "/uninstaller=x"}, nullptr, nullptr, nullptr, OK},
         {{"/log=C:\\a b\\x.log"}, nullptr, nullptr, "C:\\a b\\x.log", OK},
         {{"/LOG=x", "/log=y"}, nullptr, nullptr, "x", OK},
         {{"/log=", "/log=y"}, nullptr, nullptr, nullptr, OK},  // an empty path: no log
-        {{"/logfile=x"}, nullptr, nullptr, nullptr, OK},
         {{"/log=/nick=bob"}, nullptr, nullptr, "/nick=bob", OK},
         {{"/uninstall=u", "/lang=de", "/nick=n", "/log=l"}, "n", "u", "l", OK},
     };
@@ -89,6 +98,31 @@ TEST(Options, TextValuesNameInAnyCaseFirstOneDecides)
         EXPECT_EQ(shown(got.uninstall), shown(c.uninstall)) << words;
         EXPECT_EQ(shown(got.log_path), shown(c.log_path)) << words;
         EXPECT_EQ(got.malformed, c.malformed) << words;
+    }
+}
+
+// "/?" and "/help" in any case ask for the options, beside whatever else is given.
+TEST(Options, HelpInAnyCase)
+{
+    struct Case {
+        std::vector<const char *> words;
+        bool help, malformed;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{"/?"}, true, false},
+        {{"/help"}, true, false},
+        {{"/HELP"}, true, false},
+        {{"/Help", "/nick=bob"}, true, false},
+        {{"/??"}, false, true},
+        {{"/helpme"}, false, true},
+        {{"-?"}, false, true},
+        {{"?"}, false, false},
+    };
+    for (const Case &c : cases) {
+        setup_options got = parse(c.words);
+        EXPECT_EQ(got.help, c.help) << shown(c.words.empty() ? nullptr : c.words[0]);
+        EXPECT_EQ(got.malformed, c.malformed) << shown(c.words.empty() ? nullptr : c.words[0]);
     }
 }
 

@@ -426,6 +426,21 @@ unattended)
         start_setup $words
         expect_exit 2
     done
+    # So is another program's switch, or a misspelt option: at once, with no window.
+    for words in /S /quiet /silent /VERYSILENT -nick=t_un --nick=t_un /nickname=t_un \
+        "/S /nick=t_un"; do
+        start_setup $words
+        expect_no_window
+        expect_exit 2
+    done
+    # /? and /help show the options in a box, and end with 0.
+    for word in "/?" /HELP; do
+        start_setup "$word"
+        wait_window "Setup" || fail "$word showed no box"
+        focus_setup || fail "cannot focus the box of $word"
+        xdotool key Return
+        expect_exit 0
+    done
     expect_eq "$(leftovers)" "$before" "what the refused nicknames left"
     remove t_un
     start_setup /NiCk=t_un
@@ -452,22 +467,36 @@ uninstall)
     dir=$drive_c/chat.t-un
     cmp -s "$dir/uninstall.exe" "$bin/setup-stub.exe" || fail "the uninstaller is not the stub"
     kib=$((($(stat -c %s "$dir/chat.exe") + $(stat -c %s "$dir/uninstall.exe") + 41 + 12 + 1023) / 1024))
-    command='"C:\chat.t-un\uninstall.exe" /uninstall=t-un'
+    command='"C:\chat.t-un\uninstall.exe"'
+    # The client's own version (the sample client's version resource), the day of the
+    # installation, and a question for a person where a script gets the silent form.
     expect_eq "$(probe entry t-un)" "DisplayIcon=\"C:\\chat.t-un\\chat.exe\"
 DisplayName=\"Quelmora Chat (t-un)\"
-DisplayVersion=\"1.0.0.0\"
+DisplayVersion=\"2.4.0.17\"
 EstimatedSize=$kib
+InstallDate=\"$(date +%Y%m%d)\"
 InstallLocation=\"C:\\chat.t-un\"
 NoModify=1
 NoRepair=1
-QuietUninstallString=\"$command\"
+Publisher=\"Quelmora\"
+QuietUninstallString=\"$command /uninstall=t-un\"
 UninstallString=\"$command\"" "the entry"
     # Wine's own uninstall program lists the entry and starts its command line, as the
-    # Windows app list does.
+    # Windows app list does: the uninstaller asks, and says what it did.
     listed=$(wine_run uninstaller --list </dev/null | tr -d '\r' | grep -F 'QuelmoraChat.t-un|')
     expect_eq "$listed" "QuelmoraChat.t-un|||Quelmora Chat (t-un)" "the app list"
-    wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null ||
-        fail "the app list cannot start the uninstaller"
+    wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null &
+    app_list=$!
+    wait_window "Quelmora Chat" || fail "the uninstaller started from the app list asked nothing"
+    focus_setup || fail "cannot focus the question"
+    question=$setup_window
+    xdotool key Return
+    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
+        sleep 0.05
+    done
+    focus_setup || fail "cannot focus the report"
+    xdotool key Return
+    wait "$app_list" || fail "the app list cannot start the uninstaller"
     deadline=$(($(date +%s) + drive_bound))
     while [ -e "$dir" ] && [ "$(date +%s)" -le $deadline ]; do sleep 0.05; done
     check_uninstalled t-un
@@ -505,6 +534,54 @@ UninstallString=\"$command\"" "the entry"
     # An option named without "=" is a script's mistake, whichever option it is.
     expect_refused /uninstall t-un 2
     expect_refused /nick=t-un /lang de 2
+    ;;
+uninstall-box)
+    # The installed uninstaller started without options, as a double click or the app
+    # list starts it: a question first. Escape keeps everything (status 25); Enter
+    # removes, and a second box says so.
+    clear_moved_uninstallers
+    remove t-box
+    start_setup /nick=t-box
+    expect_exit 0
+    start_program 'C:\chat.t-box\uninstall.exe'
+    wait_window "Quelmora Chat" || fail "the uninstaller asked nothing"
+    expect_read "$(reader texts "Quelmora Chat")" "the question" \
+        "Voulez-vous supprimer Quelmora Chat pour le pseudo t-box ?"
+    focus_setup || fail "cannot focus the question"
+    xdotool key Escape
+    expect_exit 25
+    check_installed t-box "$language"
+    # The entry's command line (the app list runs it: see the case "uninstall"), with
+    # the German language.
+    command=$(probe entry t-box | sed -n 's/^UninstallString="\(.*\)"$/\1/p')
+    expect_eq "$command" '"C:\chat.t-box\uninstall.exe"' "the entry's command line"
+    command=${command#\"}
+    start_program "${command%\"}" /lang=de
+    wait_window "Quelmora Chat" || fail "the app list's command asked nothing"
+    expect_read "$(reader texts "Quelmora Chat")" "the German question" \
+        "Möchten Sie Quelmora Chat für den Namen t-box entfernen?"
+    focus_setup || fail "cannot focus the question"
+    question=$setup_window
+    xdotool key Return
+    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
+        sleep 0.05
+    done
+    [ -n "$setup_window" ] || fail "no box after the removal"
+    expect_read "$(reader texts "Quelmora Chat")" "the report" \
+        "Quelmora Chat für den Namen t-box wurde entfernt."
+    focus_setup || fail "cannot focus the report"
+    xdotool key Return
+    expect_exit 0
+    check_uninstalled t-box
+    clear_moved_uninstallers
+    # A copy outside an installation's folder is the stub, for a distributor.
+    cp "$bin/setup-stub.exe" "$drive_c/t-box-copy.exe"
+    start_program 'C:\t-box-copy.exe'
+    wait_window "Setup" || fail "the copy showed no box"
+    focus_setup || fail "cannot focus the box"
+    xdotool key Return
+    expect_exit 1
+    rm -f "$drive_c/t-box-copy.exe"
     ;;
 uninstall-clients)
     # A running client is asked to close and everything goes; the client of another
@@ -585,7 +662,7 @@ info: install : made shortcut $desktop
 info: install : made shortcut $programs
 info: install : wrote $d\\uninstall.exe
 info: applist : registered $key
-info: setup : installation for t-log ends with outcome 14
+info: setup : installation for t-log ends with status 0
 info: setup : exit status 0"
     expect_eq "$(log_lines "$log")" "$success" "the log of a success"
     cp "$bin/sample_client.exe" "$drive_c/chat.t-log/chat.exe" || fail "cannot copy the client"
@@ -598,7 +675,7 @@ info: install : kept $d\\chat.ini
 info: install : kept $d\\first
 found CHAT window : close it
 error: install : cannot replace $d\\chat.exe
-info: setup : installation for t-log ends with outcome 8
+info: setup : installation for t-log ends with status 8
 info: setup : exit status 8"
     expect_eq "$(log_lines "$log")" "$success
 $failure" "the log of a success and a failure"
@@ -621,11 +698,10 @@ info: setup : exit status 0"
     expect_eq "$(log_lines "$log" | tail -n 10 | sed -E 's/ to .*\\chat-uninstall-[0-9]+\.exe$/ to TEMP/')" \
         "$removal" "the log of the uninstallation"
     rm -f "$log"
-    # A log that cannot be written changes nothing else.
-    start_setup /nick=t-log '/log=C:\no-such-folder\t-log.log'
-    expect_exit 0
-    check_installed t-log "$language"
+    # A log that cannot be made ends the run before anything is done: status 5.
     remove t-log
+    expect_refused /nick=t-log '/log=C:\no-such-folder\t-log.log' 5
+    expect_refused /uninstall=t-log '/log=C:\no-such-folder\t-log.log' 5
     ;;
 stub)
     # The program without a client: a box that says so, or unattended nothing at all,

@@ -11,6 +11,8 @@
 //                                     creates the file READY once it listens. An alert
 //                                     is followed by the lines of its children.
 //   setup_reader press TITLE N        does child N's default action
+//   setup_reader texts TITLE          a system box titled TITLE: the text of each of its
+//                                     controls, one line each, as a reader reads them
 //
 // Exit status 0 when done, 1 when the window or the child is not there, 2 for a bad
 // command line.
@@ -199,6 +201,25 @@ int listen(const char *ready, const char *stop)
 
 }  // namespace
 
+BOOL CALLBACK print_text(HWND control, LPARAM)
+{
+    wchar_t text[1024];
+    if (GetWindowTextW(control, text, 1024) > 0)
+        printf("%s\n", utf8(SysAllocString(text)).c_str());
+    return TRUE;
+}
+
+int print_texts(const char *title)
+{
+    HWND box = FindWindowA("#32770", title);
+    if (!box) {
+        printf("no box titled %s\n", title);
+        return 1;
+    }
+    EnumChildWindows(box, print_text, 0);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     CoInitialize(nullptr);
@@ -207,6 +228,8 @@ int main(int argc, char **argv)
         status = print_tree(argv[2]);
     else if (argc == 4 && strcmp(argv[1], "events") == 0)
         status = listen(argv[2], argv[3]);
+    else if (argc == 3 && strcmp(argv[1], "texts") == 0)
+        status = print_texts(argv[2]);
     else if (argc == 4 && strcmp(argv[1], "press") == 0)
         status = press(argv[2], strtol(argv[3], nullptr, 10));
     else

@@ -119,7 +119,7 @@ Bytes carrying(const Bytes &stub, const Bytes &data)
 {
     Bytes image = concat(Bytes{0}, data);
     CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)data.size(),
-                            crc32_update(0, data.data(), data.size())};
+                            crc32_update(0, data.data(), data.size()), {}};
     return setup_program(stub, client);
 }
 
@@ -476,6 +476,37 @@ TEST(PackTool, SetupCarriesTheClientInTheStub)
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(read_file(f.at("signed"), &got));
     EXPECT_EQ(got, expected);
+}
+
+// A setup program made from a signed stub keeps the stub's signature, and one made
+// from that setup program keeps it again: its stub form with the kept signature is the
+// signed stub. The client's version is shown, or that it has none.
+TEST(PackTool, SetupFromASignedStubKeepsItsSignature)
+{
+    Folder f;
+    const Bytes signed_stub = signed_copy(program(MARKED_STUB)), client = program(CLIENT_DLL, 1);
+    ASSERT_TRUE(write_file(f.at("stub"), signed_stub));
+    ASSERT_TRUE(write_file(f.at("client"), client));
+    ToolRun r = pack("--setup " + f.at("stub") + " " + f.at("client") + " " + f.at("setup"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "pack: " + f.at("client") +
+                         ": no version resource (the setup program's version is registered)\n"
+                         "pack: " + f.at("setup") +
+                         ": the uninstaller it installs keeps the stub's signature\n");
+    ASSERT_EQ(pack("--setup " + f.at("setup") + " " + f.at("client") + " " + f.at("again")).status,
+              0);
+    for (const char *made : {"setup", "again"}) {
+        Bytes setup;
+        ASSERT_TRUE(read_file(f.at(made), &setup));
+        EXPECT_EQ(carried_client(setup), client) << made;
+        StubSignature kept;
+        ASSERT_EQ(find_stub_signature(setup.data(), (uint32_t)setup.size(), &kept), CARRIER_OK);
+        uint32_t length = 0;
+        ASSERT_EQ(make_stub_form(setup.data(), (uint32_t)setup.size(), &length), CARRIER_OK);
+        Bytes restored(signed_stub_length(length, &kept));
+        ASSERT_EQ(sign_stub_form(setup.data(), length, &kept, restored.data()), CARRIER_OK);
+        EXPECT_EQ(restored, signed_stub) << made;
+    }
 }
 
 // A new output gets 0666 less the umask in every mode; a replaced one keeps its mode,

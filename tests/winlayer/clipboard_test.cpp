@@ -1,14 +1,94 @@
-// Copy and paste between an edit field of the probe and this process, through the
-// display's clipboard: text put here in the ANSI code page arrives in the OEM one, and
-// what the field copies reads back in both.
+// Copy and paste between an edit field of the probe and the test's process, through the
+// display's clipboard: text put there in the ANSI code page arrives in the OEM one with
+// Control+V and Shift+Insert, and what the field copies reads back in both.
+#ifdef WINLAYER_PROBE
+#include "events.h"
+#include "probe_steps.h"
+#include "winlayer.h"
+#else
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include "probe_runner.h"
+#endif
 
 namespace {
 
+enum { FIELD = 200 };
+
+#ifdef WINLAYER_PROBE
+const WORD control[] = {VK_CONTROL, 0};
+const WORD shift[] = {VK_SHIFT, 0};
+
+void report_field(void)
+{
+    probe_report_field(FIELD);
+}
+
+void type_ab(void) { probe_text("ab"); }
+void three_rights(void)
+{
+    for (int i = 0; i < 3; i++)
+        probe_tap(VK_RIGHT);
+}
+void control_v(void) { probe_chord(control, 'V'); }
+void delete_key(void) { probe_tap(VK_DELETE); }
+void shift_insert(void) { probe_chord(shift, VK_INSERT); }
+void control_c(void) { probe_chord(control, 'C'); }
+
+void empty_then_control_v(void)
+{
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    control_v();
+}
+
+// The probe's last report: the test may read the clipboard now.
+void report_copied(void)
+{
+    probe_report("copied");
+}
+#endif
+
+// A field of 8 characters; the test first puts "Caf\xE9\tXYZW" in the ANSI code page on
+// the clipboard: a tab, an accented letter and more than the field can take.
+const char changed[] = "EV_EDIT_CHANGED id=200";
+const char pasted[] = "field [abCaf\\x82?X] caret 2";
+constexpr probe_step steps[] = {
+    user_step("start", nullptr, expect("field [] caret 0")),
+    user_step("two letters", PROBE_ONLY(type_ab), expect(changed, changed, "field [ab] caret 2")),
+    user_step("Right three times", PROBE_ONLY(three_rights), expect("field [ab] caret 5")),
+    // Pasted at the end of the text, cut to the room left, the tab as "?"; the caret
+    // goes back to the end of the text, before what was pasted.
+    user_step("Control+V past the end", PROBE_ONLY(control_v), expect(changed, pasted)),
+    user_step("Control+V into the full field", PROBE_ONLY(control_v), expect(changed, pasted)),
+    user_step("Delete", PROBE_ONLY(delete_key), expect(changed, "field [abaf\\x82?X] caret 2")),
+    user_step("Shift+Insert with room for one", PROBE_ONLY(shift_insert),
+              expect(changed, pasted)),
+    user_step("Control+V with an empty clipboard", PROBE_ONLY(empty_then_control_v),
+              expect(pasted)),
+    user_step("Control+C", PROBE_ONLY(control_c), expect(pasted, "copied"),
+              PROBE_ONLY(report_copied)),
+};
+
+#ifdef WINLAYER_PROBE
+// After the steps the probe waits for events until the test has read the clipboard and
+// closes the window.
+PROBE_SCENARIO(clipboard)
+{
+    open_test_window("clipboard");
+    create_edit(20, 60, 300, 32, 8, FIELD);
+    run_steps(steps, report_field);
+    for (;;) {
+        event ev;
+        get_event(&ev);
+        probe_report_event(&ev);
+    }
+}
+#else
 typedef std::vector<std::string> lines;
 
 bool put_text(UINT format, const char *text)
@@ -59,7 +139,6 @@ bool reported(const probe_run &run, const std::string &line, DWORD timeout_ms)
 
 TEST(Clipboard, RoundTripsWithAnotherProcess)
 {
-    // A tab, an accented letter and more than the field of 8 can take.
     ASSERT_TRUE(put_text(CF_TEXT, "Caf\xE9\tXYZW"));
     probe_run run = start_probe("clipboard");
     bool copied = reported(run, "copied", 20000);
@@ -69,24 +148,10 @@ TEST(Clipboard, RoundTripsWithAnotherProcess)
         PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(wait_probe(run), 0);
     ASSERT_TRUE(copied);
-
-    const char changed[] = "event 1 200 0 0 0 0 0";
-    EXPECT_EQ(probe_report_lines(run), (lines{
-        "step start", "field [] caret 0",
-        "step two letters", changed, changed, "field [ab] caret 2",
-        "step Right three times", "field [ab] caret 5",
-        // Pasted at the end of the text, cut to the room left, the tab as "?"; the
-        // caret goes back to the end of the text, before what was pasted.
-        "step Control+V past the end", changed, "field [abCaf\\x82?X] caret 2",
-        "step Control+V into the full field", changed, "field [abCaf\\x82?X] caret 2",
-        "step Delete", changed, "field [abaf\\x82?X] caret 2",
-        "step Shift+Insert with room for one", changed, "field [abCaf\\x82?X] caret 2",
-        "step Control+V with an empty clipboard", "field [abCaf\\x82?X] caret 2",
-        "step Control+C", "field [abCaf\\x82?X] caret 2",
-        "copied",
-    }));
+    check_steps("clipboard", steps, step_count(steps), probe_report_lines(run));
     EXPECT_EQ(oem, "abCaf\x82?X");
     EXPECT_EQ(ansi, "abCaf\xE9?X");
 }
+#endif
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "event_text.h"
 #include "events.h"
 #include "log.h"
 #include "termw32.h"
@@ -118,8 +119,9 @@ void probe_report(const char *format, ...)
 
 void probe_report_event(const event *ev)
 {
-    probe_report("event %d %d %d %d %d %d %d", ev->type, ev->id, ev->code, ev->x, ev->y,
-                 ev->x_size, ev->y_size);
+    char text[EVENT_TEXT_MAX];
+    event_text(ev, text, sizeof text);
+    probe_report("%s", text);
 }
 
 void probe_drive(void (*drive)(void *), void *user)

@@ -28,7 +28,7 @@ extern char **probe_argv;
 // Appends one line to the report file, at once (the probe may be ended any moment).
 void probe_report(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Reports an event as "event TYPE ID CODE X Y X_SIZE Y_SIZE".
+// Reports an event by name, as event_text.h writes it: "EV_OBJECT_FOCUSED id=401 code=9".
 struct event;
 void probe_report_event(const event *ev);
 

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
 
 #include "text_file.h"
 
@@ -95,7 +99,88 @@ probe_run start_probe_with(const std::string &exe, const std::string &scenario,
     return run;
 }
 
+typedef std::vector<std::string> lines;
+
+// A step's expected lines with each "N x TEXT" written out as N lines.
+lines expanded(const step_lines &expected)
+{
+    lines out;
+    for (int i = 0; i < expected.count; i++) {
+        const char *line = expected.line[i];
+        char *end = nullptr;
+        long times = strtol(line, &end, 10);
+        if (end != line && times > 0 && strncmp(end, " x ", 3) == 0)
+            out.insert(out.end(), (size_t)times, end + 3);
+        else
+            out.push_back(line);
+    }
+    return out;
+}
+
+// Lines for a failure message, one an indented row, a run of equal lines as one
+// "N x TEXT" row as the tables write it.
+std::string shown(const lines &l)
+{
+    if (l.empty())
+        return "    (nothing)\n";
+    std::string text;
+    for (size_t i = 0; i < l.size();) {
+        size_t run = 1;
+        while (i + run < l.size() && l[i + run] == l[i])
+            run++;
+        text += "    " + (run > 1 ? std::to_string(run) + " x " : std::string()) + l[i] + "\n";
+        i += run;
+    }
+    return text;
+}
+
+bool is_step_line(const std::string &line)
+{
+    return line.rfind("step ", 0) == 0;
+}
+
 }  // namespace
+
+void check_steps(const char *scenario, const probe_step *steps, int count, const lines &report)
+{
+    size_t at = 0;
+    for (int i = 0; i < count; i++) {
+        std::string opening = std::string("step ") + steps[i].name;
+        if (at == report.size() || report[at] != opening) {
+            ADD_FAILURE() << scenario << ": step \"" << steps[i].name
+                          << "\" should open next, but the probe reported\n"
+                          << shown(lines(report.begin() + (ptrdiff_t)at, report.end()));
+            return;
+        }
+        lines got;
+        for (at++; at < report.size() && !is_step_line(report[at]); at++)
+            got.push_back(report[at]);
+        lines want = expanded(steps[i].expected);
+        if (got != want)
+            ADD_FAILURE() << scenario << ", step \"" << steps[i].name
+                          << "\": the probe reported\n"
+                          << shown(got) << "  where this was expected:\n"
+                          << shown(want);
+    }
+    if (at < report.size())
+        ADD_FAILURE() << scenario << ": after the last step the probe reported\n"
+                      << shown(lines(report.begin() + (ptrdiff_t)at, report.end()));
+}
+
+void expect_steps(const char *scenario, const probe_step *steps, int count)
+{
+    int status = 0;
+    lines report = run_probe(scenario, "", &status);
+    EXPECT_EQ(status, 0) << scenario << " ended with status " << status;
+    if (report.empty() || report.back() != "done") {
+        ADD_FAILURE() << scenario << " did not finish: its report ends with\n"
+                      << shown(lines(report.end() - (ptrdiff_t)std::min<size_t>(report.size(), 3),
+                                     report.end()));
+    } else {
+        report.pop_back();
+    }
+    check_steps(scenario, steps, count, report);
+}
 
 std::string probe_exe(void)
 {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "scenario.h"
+
 struct probe_run {
     PROCESS_INFORMATION process = {};
     std::string report_path;
@@ -39,6 +41,21 @@ std::vector<std::string> run_probe(const std::string &scenario,
 // Runs the scenario with no arguments and expects exit status 0 and exactly the
 // expected report lines, then the probe's closing "done" (a gtest check).
 void expect_run(const char *scenario, std::vector<std::string> expected);
+
+// Compares a report with a step table: each step's "step NAME" line, then exactly the
+// lines the step expects, in order, and nothing after the last step. A difference fails
+// the test with a sentence that names the scenario and the step, and the lines reported
+// and expected there.
+void check_steps(const char *scenario, const probe_step *steps, int count,
+                 const std::vector<std::string> &report);
+// Runs the scenario with no arguments, expects exit status 0 and a report that ends
+// with the probe's closing "done", and checks the rest with check_steps.
+void expect_steps(const char *scenario, const probe_step *steps, int count);
+template <int N>
+void expect_steps(const char *scenario, const probe_step (&steps)[N])
+{
+    expect_steps(scenario, steps, N);
+}
 
 // The report's lines (without line ends) and the log's text so far.
 std::vector<std::string> probe_report_lines(const probe_run &run);

@@ -21,7 +21,7 @@ enum {
 };
 
 const probe_step *step_table;
-int step_count;
+int table_size;
 volatile LONG steps_done;  // markers the application thread has seen
 volatile LONG app_busy;    // the application thread holds still in a busy spell
 HANDLE resume_event;       // lets it go on
@@ -38,7 +38,7 @@ bool busy_entered(void *)
 
 void drive_steps(void *)
 {
-    for (int i = 0; i < step_count; i++) {
+    for (int i = 0; i < table_size; i++) {
         if (step_table[i].user)
             step_table[i].user();
         probe_tap(VK_F12);
@@ -51,9 +51,9 @@ void drive_steps(void *)
 
 void open_step(int i)
 {
+    probe_report("step %s", step_table[i].name);
     if (step_table[i].app)
         step_table[i].app();
-    probe_report("step %s", step_table[i].name);
 }
 
 // Holds the application thread until the driver lets it go.
@@ -130,7 +130,7 @@ void run_steps(const probe_step *steps, int count, void (*after_step)(void),
                void (*report_event)(const event *ev))
 {
     step_table = steps;
-    step_count = count;
+    table_size = count;
     resume_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     open_step(0);
     probe_drive(drive_steps, nullptr);

@@ -8,33 +8,13 @@
 #include <stdint.h>
 
 #include "probe.h"
+#include "scenario.h"
 
 struct event;
 
 // The window of these scenarios: a first screen of 750 x 550 centred on the display
 // (137, 109 on the 1024 x 768 test display), in Tahoma of the given height.
 void open_test_window(const char *title, int32_t font_height = 24);
-
-// One step: the application may first do something as the step opens (hide an object,
-// say), then the driver thread acts as the user and taps the marker key; at the marker
-// the application may look at what the step did. Each may be null.
-struct probe_step {
-    const char *name;
-    void (*user)(void) = nullptr;   // on the driver thread, the user's actions
-    void (*check)(void) = nullptr;  // on the application thread at the step's marker
-    void (*app)(void) = nullptr;    // on the application thread as the step opens
-};
-
-// A step of the user alone, and one that the application opens.
-inline probe_step user_step(const char *name, void (*user)(void), void (*check)(void) = nullptr)
-{
-    return {name, user, check, nullptr};
-}
-inline probe_step app_step(const char *name, void (*app)(void), void (*user)(void) = nullptr,
-                           void (*check)(void) = nullptr)
-{
-    return {name, user, check, app};
-}
 
 // Keys that run_steps keeps for itself: F12 ends a step, F9 holds the application busy
 // (see probe_while_busy). Their events are not reported.
@@ -44,7 +24,7 @@ enum {
 };
 
 // On the application thread, with the screen built: reports "step NAME" as each step
-// opens (after its app action), then each event of that step through report_event
+// opens (then runs its app action), then each event of that step through report_event
 // (probe_report_event when null), and at each marker calls after_step (when not null)
 // and then the step's check; returns after the last marker. So a step's events are the
 // lines between its "step" line and what after_step reports, and a step that must give
@@ -52,6 +32,12 @@ enum {
 // reporting "no marker after NAME", and ends the probe with status 4.
 void run_steps(const probe_step *steps, int count, void (*after_step)(void),
                void (*report_event)(const event *ev) = nullptr);
+template <int N>
+void run_steps(const probe_step (&steps)[N], void (*after_step)(void),
+               void (*report_event)(const event *ev) = nullptr)
+{
+    run_steps(steps, N, after_step, report_event);
+}
 
 // For the driver: holds the application thread outside get_event (busy, with the
 // hourglass) while act runs, then until the window thread has taken in everything act
