@@ -222,19 +222,22 @@ static inline int32_t take_flat(FlatBits *f, int32_t n)
 
 static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
 
-// The length or distance of entry e from the bits it stood for, saved before they were
-// dropped all at once: the base plus the extra bits above the code. Dropping the whole
-// entry with one shift lets the next lookup start without waiting for the extra bits.
-static inline int32_t value_of(uint32_t e, bit_word saved)
+// The length of entry e from the bits it stood for, saved before they were dropped all
+// at once: the base plus the extra bits above the code. Dropping the whole entry with
+// one shift lets the next lookup start without waiting for the extra bits. The bits e
+// stood for are the saved bits less the bits after them shifted back into place; the
+// shift count is the entry's low byte, its bit count (bits 5-7 are 0). With a mask of
+// the bit count instead, the compiler computed the mask's count with the drop at the
+// top of the loop and held it in a register for this rare path.
+static inline int32_t value_of(uint32_t e, bit_word saved, bit_word after)
 {
-    return entry_value(e) +
-           (int32_t)((saved & (((bit_word)1 << entry_bits(e)) - 1)) >> entry_code_bits(e));
+    uint32_t own = (uint32_t)(saved ^ (after << (uint8_t)e));
+    return entry_value(e) + (int32_t)(own >> entry_code_bits(e));
 }
 
-// value_of for a distance entry d, in fewer steps: the bits d stood for are the saved
-// bits less the bits after them shifted back into place, and its code bits are shifted
-// out by a 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of
-// the entry: its code bits and bit 12, which only a length sets. It is checked once,
+// value_of for a distance entry d, in fewer steps: its code bits are shifted out by a
+// 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of the entry:
+// its code bits and bit 12, which only a length sets. It is checked once,
 // below: an assertion here measured 1% slower.
 static_assert((ENTRY_VALUE & ENTRY_LENGTH_EXTRA) == 0 && MAX_CODE_BITS < 16,
               "a distance entry's bits 8-12 are its code bits");
@@ -243,6 +246,16 @@ static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
     uint32_t own = (uint32_t)(saved ^ (after << (d & (BIT_WORD_BITS - 1))));
     return entry_value(d) + (int32_t)(own >> ((d >> 8) & 31));
 }
+
+// The distance table lies at a fixed offset from the literal/length table, and the fast
+// loops reach it as tables[DISTANCES + i], where tables is the literal/length table: the
+// offset goes into the address, and one register serves both tables. As a pointer of
+// its own, the compiler kept it in a second register, which on the 64-bit host pushed
+// the loop's bounds out of registers into memory.
+enum {
+    DISTANCES = (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
+                sizeof(uint32_t)
+};
 
 // The first-level entry of the literal/length table; a second-level one is looked up
 // only when the entry is no literal (literal codes rarely pass the first level).
@@ -282,7 +295,7 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
     if (kind != ENTRY_LENGTH)
         return kind == ENTRY_END ? 1 : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
                                                                 : CODEC_ERR_BAD_CODE;
-    *length = value_of(*e, saved);
+    *length = value_of(*e, saved, f->bits);
     return refused_length(*length) ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
@@ -298,11 +311,11 @@ enum { MAX_LENGTH_BITS = MAX_CODE_BITS + 5, MAX_DISTANCE_BITS = MAX_CODE_BITS + 
 // shared libraries). The empty asm keeps the compiler from sinking the load into the
 // match path. On 32-bit words the bits may be too few: it is 0, and take_distance looks
 // the entry up after a word load.
-static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word bits)
+static inline uint32_t early_distance_entry(const uint32_t *tables, bit_word bits)
 {
     if (BIT_WORD_BITS < 64)
         return 0;
-    uint32_t d = distances[bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    uint32_t d = tables[DISTANCES + (bits & ((1u << DISTANCE_TABLE_BITS) - 1))];
 #if defined(__GNUC__)
     __asm__ volatile("" : "+r"(d));
 #endif
@@ -318,19 +331,19 @@ static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word 
 // the load comes first, then the lookup.
 static_assert(BIT_WORD_BITS < 64 || 64 - MAX_LENGTH_BITS - MAX_DISTANCE_BITS >= MAX_CODE_BITS,
               "a match's bits leave the next code in a 64-bit buffer");
-static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_t d,
+static inline bool take_distance(FlatBits *f, const uint32_t *tables, uint32_t d,
                                  int32_t *distance)
 {
     if (BIT_WORD_BITS < 64) {
         load_flat(f);
-        d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+        d = tables[DISTANCES + (f->bits & ((1u << DISTANCE_TABLE_BITS) - 1))];
     }
     // A distance entry is a value; any other kind is a second level or an empty slot.
     if (RARELY(d & ENTRY_NOT_VALUE)) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
-        d = distances[entry_value(d) +
-                      ((f->bits >> DISTANCE_TABLE_BITS) & ((1u << entry_sub_bits(d)) - 1))];
+        d = tables[DISTANCES + entry_value(d) +
+                   ((f->bits >> DISTANCE_TABLE_BITS) & ((1u << entry_sub_bits(d)) - 1))];
         if ((d & ENTRY_KIND) == ENTRY_EMPTY)
             return false;
     }
@@ -377,7 +390,8 @@ static inline void next_entry_after_match(FlatBits *f, const uint32_t *literals,
 //   fit; a match that passes the ring's end goes through copy_match, which hands the
 //   full ring over when its next byte arrives, as the one-symbol path does (no read can
 //   come between, so the calls come in the same order). A distance may reach before the
-//   first byte only once the ring has wrapped, and a source may wrap round its end.
+//   first byte only once the ring has wrapped, and a source may wrap round its end,
+//   which copy_match also copies.
 
 // Into memory: the output position as a pointer that the copies advance.
 struct FlatOutput {
@@ -387,11 +401,12 @@ struct FlatOutput {
 };
 
 // Through callbacks: the writer's position in the ring, in locals as the reader's state
-// is (FlatBits). Both types name the output position at and its bound last.
+// is (FlatBits), and a pointer as into memory, so that a literal is stored without the
+// ring's base. Both types name the output position at and its bound last.
 struct RingOutput {
-    uint8_t *buffer;
-    int32_t at;    // the output position: the count of bytes in the ring
-    int32_t last;  // the last position with room for two literals
+    uint8_t *start;  // the ring
+    uint8_t *at;     // the output position
+    uint8_t *last;   // the last position with room for two literals
     bool wrapped;
 };
 
@@ -408,11 +423,13 @@ static inline bool open_output(FlatOutput *o, const ByteWriter *out)
 
 static inline bool open_output(RingOutput *o, const ByteWriter *out)
 {
-    o->buffer = out->buffer;
-    o->at = out->count;
-    o->last = out->limit - 2;
+    if (out->count > out->limit - 2)
+        return false;
+    o->start = out->buffer;
+    o->at = out->buffer + out->count;
+    o->last = out->buffer + (out->limit - 2);
     o->wrapped = out->wrapped;
-    return o->at <= o->last;
+    return true;
 }
 
 static inline void close_output(const FlatOutput *o, ByteWriter *out)
@@ -422,7 +439,7 @@ static inline void close_output(const FlatOutput *o, ByteWriter *out)
 
 static inline void close_output(const RingOutput *o, ByteWriter *out)
 {
-    out->count = o->at;
+    out->count = (int32_t)(o->at - o->start);
 }
 
 // The byte of entry e, stored at the output position before e is known to be a
@@ -437,7 +454,7 @@ static inline void store_ahead(RingOutput *, uint32_t) {}
 static inline void keep_literal(FlatOutput *o, uint32_t) { o->at++; }
 static inline void keep_literal(RingOutput *o, uint32_t e)
 {
-    o->buffer[o->at++] = (uint8_t)(e >> 16);
+    *o->at++ = (uint8_t)(e >> 16);
 }
 
 // On 64-bit words, the entry e after a literal, decoded from the same word load when it
@@ -474,7 +491,7 @@ static inline void second_literal(RingOutput *o, FlatBits *f,
 
 // Whether a run of literals on 32-bit words goes in a loop of its own: into memory its
 // few values fit the registers of 32-bit x86; through callbacks the run measured 2%
-// slower than without it (the ring needs its base, position and last count).
+// slower than without it.
 static inline bool literal_runs(const FlatOutput *) { return true; }
 static inline bool literal_runs(const RingOutput *) { return false; }
 
@@ -486,11 +503,15 @@ static inline bool before_history(const FlatOutput *o, int32_t distance)
 
 static inline bool before_history(const RingOutput *o, int32_t distance)
 {
-    return distance > o->at && !o->wrapped;
+    return !o->wrapped && (size_t)(o->at - o->start) < (uint32_t)distance;
 }
 
 // Copies a match whose distance is known to be within the history: 0, or a negative
-// result of a ring hand-over.
+// result of a ring hand-over. Through callbacks, only a match that lies wholly within
+// the ring, source and run, is copied here; the rare others go to copy_match, byte by
+// byte, out of the loop. With the byte loop of a wrapping source here, the compiler
+// had the loop's values in memory that it now keeps in registers (measured 10% faster
+// through callbacks, on 32-bit x86 and on the 64-bit host alike).
 static inline int copy_in_loop(FlatOutput *o, UnpackState *, int32_t length,
                                              int32_t distance)
 {
@@ -504,26 +525,20 @@ static inline int copy_in_loop(FlatOutput *o, UnpackState *, int32_t length,
 static inline int copy_in_loop(RingOutput *o, UnpackState *s, int32_t length,
                                              int32_t distance)
 {
-    if (o->at + length > CODEC_CHUNK) {
-        s->out.count = o->at;
-        int result = copy_match(s, length, distance);
-        o->at = s->out.count;
-        o->wrapped = s->out.wrapped;
-        return result;
-    }
-    int32_t source = o->at - distance;
+    int32_t count = (int32_t)(o->at - o->start);
+    int32_t source = count - distance;
     if (source < 0)
         source += WINDOW_SIZE;
-    if (source + length <= CODEC_CHUNK) {
-        copy_within(o->buffer, o->at, source, length);
+    if (USUALLY(count + length <= CODEC_CHUNK && source + length <= CODEC_CHUNK)) {
+        copy_within(o->start, count, source, length);
         o->at += length;
-    } else {
-        for (int32_t i = 0; i < length; i++) {
-            o->buffer[o->at++] = o->buffer[source];
-            source = (source + 1) & (WINDOW_SIZE - 1);
-        }
+        return 0;
     }
-    return 0;
+    s->out.count = count;
+    int result = copy_match(s, length, distance);
+    o->at = o->start + s->out.count;
+    o->wrapped = s->out.wrapped;
+    return result;
 }
 
 // Decodes symbols while the fast loop's conditions hold: the chunk holds FAST_INPUT more
@@ -540,12 +555,8 @@ template <typename Output> static int fast_symbols(UnpackState *s)
         return 0;
     FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
     const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
-    // The distance table lies at a fixed offset from the literal/length table: one
-    // register serves both, which counts where registers are few (32-bit x86).
+    // The literal/length table, and the distance table behind it (DISTANCES).
     const uint32_t *const literals = s->literal_table;
-    const uint32_t *const distances =
-        literals + (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
-                       sizeof(uint32_t);
     int result = 0;
     load_flat(&f);
     uint32_t e = first_level(literals, f.bits);
@@ -559,7 +570,7 @@ template <typename Output> static int fast_symbols(UnpackState *s)
         drop_flat(&f, e);
         store_ahead(&o, e);
         uint32_t after = first_level(literals, f.bits);
-        uint32_t early = early_distance_entry(distances, f.bits);
+        uint32_t early = early_distance_entry(literals, f.bits);
         if (is_literal(e)) {
             keep_literal(&o, e);
             e = after;
@@ -592,7 +603,7 @@ template <typename Output> static int fast_symbols(UnpackState *s)
         int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
-        if (step == 0 && !take_distance(&f, distances, early, &distance))
+        if (step == 0 && !take_distance(&f, literals, early, &distance))
             step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
