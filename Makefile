@@ -20,15 +20,23 @@ COMMON := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=ON
 HOST_COMPILER := -DCMAKE_C_COMPILER=$(HOST_CC) -DCMAKE_CXX_COMPILER=$(HOST_CXX)
 OPTS_host := $(HOST_COMPILER)
 OPTS_host-asan := $(HOST_COMPILER) -DCHAT_SANITIZE=ON
-OPTS_win32 := -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake \
-	-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin \
-	-DCHAT_CLIENT_EXE=$(if $(CHAT_CLIENT_EXE),$(abspath $(CHAT_CLIENT_EXE)))
+# Every path is quoted for the shell, since this folder's name and the client's may hold
+# spaces. CHAT_CLIENT_EXE is passed as given (make's abspath would split it at spaces):
+# CMake makes a relative one absolute from the folder it runs in, this one, as it does
+# for any value given without a type to a FILEPATH cache entry.
+OPTS_win32 := "-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/i686-w64-mingw32.cmake" \
+	"-DCHAT_HOST_TOOLS=$(CURDIR)/build/host/bin" \
+	"-DCHAT_CLIENT_EXE=$(CHAT_CLIENT_EXE)"
 
-# Signing for `make dist`: the certificate (PEM, or a chain starting with it), its key,
-# and what the signature is verified against (the certificate itself by default).
+# Signing for `make dist` (see scripts/dist.sh): the certificate (PEM, or a chain
+# starting with it) and its key (PEM), or instead both in one PKCS#12 file; the file
+# holding the key's password (for a PKCS#12 file or an encrypted key); what the
+# signatures are verified against (by default the certificate itself).
 SIGN_CERT ?=
 SIGN_KEY ?=
-SIGN_CA ?= $(SIGN_CERT)
+SIGN_PKCS12 ?=
+SIGN_PASS_FILE ?=
+SIGN_CA ?=
 
 .PHONY: all deps build test run screenshots gallery bench fuzz build-fuzz dist clean \
 	$(addprefix build-,$(TREES))
@@ -57,16 +65,20 @@ $(addprefix build-,$(TREES)): build-%:
 	@$(CMAKE) --build build/$*
 
 # The release in dist/: setup.exe carrying CHAT_CLIENT_EXE (the sample client by
-# default), setup-stub.exe carrying none, and SHA256SUMS; both signed and verified when
-# SIGN_CERT and SIGN_KEY are given. Only the pack tool and the two programs are built.
+# default), setup-stub.exe carrying none, and SHA256SUMS. With any SIGN_ variable both
+# are signed and verified, setup.exe packed from the signed stub (hence the pack tool
+# and the client). Only the pack tool and the two programs are built. Empty options
+# are options not given.
 dist: deps
 	@echo "==== building dist/"
 	$(call configure,host)
 	@$(CMAKE) --build build/host --target pack
 	$(call configure,win32)
 	@$(CMAKE) --build build/win32 --target setup
-	@scripts/dist.sh build/win32/bin dist \
-		$(if $(SIGN_CERT)$(SIGN_KEY),"$(SIGN_CERT)" "$(SIGN_KEY)" "$(SIGN_CA)")
+	@scripts/dist.sh --pack=build/host/bin/pack \
+		"--client=$(or $(CHAT_CLIENT_EXE),build/win32/bin/sample_client.exe)" \
+		"--cert=$(SIGN_CERT)" "--key=$(SIGN_KEY)" "--pkcs12=$(SIGN_PKCS12)" \
+		"--pass-file=$(SIGN_PASS_FILE)" "--ca=$(SIGN_CA)" build/win32/bin dist
 
 # The fuzz tree builds beside the three others; its tests are the fuzz targets' short runs.
 test: deps
@@ -84,9 +96,9 @@ run: deps
 # other densities.
 screenshots: deps
 	@$(MAKE) --no-print-directory build
-	@scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix \
+	@scripts/with-display.sh "--prefix=$(CURDIR)/build/win32/wineprefix" \
 		scripts/setup-screenshots.sh build/win32/wineprefix build/win32/bin docs
-	@WINE_RUN_DPI=144 scripts/with-display.sh --prefix=$(CURDIR)/build/win32/wineprefix-dpi \
+	@WINE_RUN_DPI=144 scripts/with-display.sh "--prefix=$(CURDIR)/build/win32/wineprefix-dpi" \
 		--screen=1280x960 scripts/setup-screenshot-dpi.sh build/win32/wineprefix-dpi \
 		build/win32/bin docs/setup-144dpi.png
 
@@ -112,9 +124,9 @@ bench: deps
 	@scripts/wine-run.sh --prefix=build/win32/wineprefix build/win32/bin/codec_bench.exe \
 		--corpus build/bench-corpus.bin --other-corpus build/bench-other-corpus.bin
 	@rm -rf build/bench/wineprefix
-	@scripts/with-display.sh --prefix=$(CURDIR)/build/bench/wineprefix \
+	@scripts/with-display.sh "--prefix=$(CURDIR)/build/bench/wineprefix" \
 		bench/startup.sh build/bench/wineprefix build/win32/bin build/bench
-	@scripts/with-display.sh --prefix=$(CURDIR)/build/bench/wineprefix \
+	@scripts/with-display.sh "--prefix=$(CURDIR)/build/bench/wineprefix" \
 		bench/install.sh build/bench/wineprefix build/win32/bin build/host/bin build/bench
 
 # Fuzzing with clang's libFuzzer: every fuzz/NAME_fuzz.cpp is a target, built by CMake in

@@ -88,8 +88,9 @@ static size_t ours_unpack(const uint8_t *stream, size_t length, Bytes *out)
                : 0;
 }
 
-// unpack_memory, as the setup program runs it: the image (header byte 1, then our
-// stream) into a destination of the data's size.
+// unpack_memory: the image (header byte 1, then our stream) into a destination of the
+// data's size, as the pack tool and whoever unpacks into memory run it. (The setup
+// program unpacks through unpack_stream's callbacks, into its file.)
 static size_t ours_unpack_memory(const Bytes &image, Bytes *out)
 {
     int32_t size = 0;
@@ -328,8 +329,8 @@ static bool compare(const BenchCorpus *corpus, const std::string &name, Timed pa
 }
 
 // Pack and unpack of one peer against ours, in turns. Unpacking is of our stream by
-// both decoders: the stream the product unpacks, through unpack_stream's callbacks and,
-// as the setup program does, with unpack_memory.
+// both decoders: the stream the product unpacks, through unpack_stream's callbacks (as
+// the setup program does) and with unpack_memory.
 static bool compare_with(const Engine *peer, const BenchCorpus *corpus, EngineFigures *figures,
                          const Bytes &image)
 {

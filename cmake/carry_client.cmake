@@ -13,7 +13,7 @@ set(CHAT_HOST_TOOLS "${PROJECT_SOURCE_DIR}/build/host/bin" CACHE PATH
     "Folder holding the host build's pack and damage_client tools")
 
 if(CHAT_CLIENT_EXE)
-    set(CHAT_CLIENT_FILE ${CHAT_CLIENT_EXE})
+    set(CHAT_CLIENT_FILE "${CHAT_CLIENT_EXE}")
 else()
     set(CHAT_CLIENT_FILE $<TARGET_FILE:sample_client>)
 endif()
@@ -23,16 +23,16 @@ function(chat_carry_client target)
     set(program $<TARGET_FILE:${target}>)
     set(damage)
     if(arg_DAMAGE)
-        set(damage COMMAND ${CHAT_HOST_TOOLS}/damage_client --${arg_DAMAGE} ${program}
-                   ${CHAT_CLIENT_FILE})
+        set(damage COMMAND "${CHAT_HOST_TOOLS}/damage_client" --${arg_DAMAGE} "${program}"
+                   "${CHAT_CLIENT_FILE}")
     endif()
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CHAT_HOST_TOOLS}/pack --setup ${program} ${CHAT_CLIENT_FILE} ${program}
+        COMMAND "${CHAT_HOST_TOOLS}/pack" --setup "${program}" "${CHAT_CLIENT_FILE}" "${program}"
         ${damage}
         VERBATIM)
     if(NOT CHAT_CLIENT_EXE)
         add_dependencies(${target} sample_client)
     endif()
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-                 ${CHAT_CLIENT_FILE} ${CHAT_HOST_TOOLS}/pack ${CHAT_HOST_TOOLS}/damage_client)
+                 "${CHAT_CLIENT_FILE}" "${CHAT_HOST_TOOLS}/pack" "${CHAT_HOST_TOOLS}/damage_client")
 endfunction()

@@ -12,8 +12,9 @@
 # when ctest runs (PRE_TEST), not at build time: in the Windows tree listing goes
 # through Wine, and the first program run in a fresh prefix sets the prefix up, which
 # is what the 120 s allow for. PROPERTIES are set on every test of the executable, for
-# example RESOURCE_LOCK with a name, so that tests sharing a file, the registry or a
-# display run one at a time.
+# example RESOURCE_LOCK with a name, so that tests sharing a file run one at a time, or
+# RESOURCE_GROUPS desktop:1 for tests that need a display and a Wine prefix to themselves
+# (cmake/desktop_slots.cmake).
 #
 # Anything else the target needs (compile definitions, dependencies) is set on it
 # afterwards with the usual target_... commands.

@@ -6,8 +6,9 @@
 // length nor a checksum: whoever unpacks it must know how much room the data needs.
 // Files written and read by the file adapters carry the bare stream, with no header.
 //
-// Used by: the setup program (unpack_memory, through the installation), the pack tool
-// (the memory adapters and the file callbacks) and the codec's tests and benchmarks.
+// Used by: the pack tool (the memory adapters and the file callbacks) and the codec's
+// tests and benchmarks. The setup program unpacks through unpack_stream's callbacks
+// into its file (installer/unpack_client.h) and calls none of it but IMAGE_STORED.
 // pack_file and unpack_file are the file adapters' whole-file form, called only by the
 // codec's tests.
 #pragma once

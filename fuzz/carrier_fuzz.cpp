@@ -7,7 +7,8 @@
 // as it is when made again; a client attached to it is found with its record and its
 // image and is taken; each kind of damage to that setup program gives its one result;
 // taking the client off gives a stub again, which comes back byte for byte through one
-// more attaching and taking off.
+// more attaching and taking off. The readers given the file's first bytes alone, as many
+// as its headers say, agree with the whole file on every program read here.
 #include <assert.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -158,6 +159,62 @@ void check_found(const uint8_t *program, uint32_t length, CarrierView view)
     check_within_record(program, length, view, client);
     if (client.unpacked_length <= UNPACK_MAX)
         client_taken(client);
+}
+
+// The file read as the installation reads it, from its first bytes alone: the headers,
+// then a head of the length they give, each in a block of exactly its
+// length. The readers give what they give on the whole file: the same result (but a
+// damaged record, which only the record's reader sees, and damaged fields of a kept
+// signature, which the head does not hold), the same client with its image not at
+// hand, the same stub form; and a shorter head never gives a client.
+void check_head(const uint8_t *data, uint32_t length)
+{
+    uint8_t *whole = heap_copy(data, length);
+    CarriedClient expected, client;
+    uint32_t stub_length = 0, head_stub_length = 0, needed = 0;
+    int found = find_carried_client(whole, length, CARRIER_FILE, &expected);
+    int stub = make_stub_form(whole, length, &stub_length);
+    // The headers come from the loader's image, which holds all of them, whatever
+    // their size: here the file's bytes stand for it.
+    uint32_t n = length;
+    uint8_t *headers = heap_copy(data, n);
+    int result = carrier_head_needed(headers, n, length, &needed);
+    free_exact_block(headers, n);
+    check_text(result);
+    assert(result == (found == CARRIER_ERR_RECORD ? CARRIER_OK : found));
+    if (result == CARRIER_OK) {
+        assert(needed <= length);
+        uint8_t *head = heap_copy(data, needed);
+        int in_head = find_client_in_head(head, needed, length, &client);
+        // The fields of a kept signature, after the image, are read where they are at
+        // hand: the whole file's reader refuses damaged ones, the installation reads
+        // them from the file (read_kept_signature) before it goes on.
+        StubSignature kept;
+        bool kept_damaged = found == CARRIER_ERR_RECORD && in_head == CARRIER_OK &&
+                            client.kept_length > 0 &&
+                            read_kept_signature(whole + client.image_offset + client.image_length,
+                                                client.kept_length, &kept) != CARRIER_OK;
+        assert(in_head == found || kept_damaged);
+        assert(make_stub_form_in_head(head, needed, length, &head_stub_length) == stub);
+        if (found == CARRIER_OK) {
+            // At hand only when the image is its header byte alone (an empty client).
+            assert(client.image == (client.image_length == 1 ? head + client.image_offset
+                                                             : nullptr) &&
+                   client.image_offset == (uint32_t)(expected.image - whole) &&
+                   needed == client.image_offset + 1 &&
+                   client.image_length == expected.image_length &&
+                   client.unpacked_length == expected.unpacked_length &&
+                   client.crc32 == expected.crc32);
+        }
+        if (stub == CARRIER_OK)
+            assert(head_stub_length == stub_length && memcmp(head, whole, stub_length) == 0);
+        free_exact_block(head, needed);
+        uint32_t shorter = needed - 1 - data[0] % needed;
+        uint8_t *cut = heap_copy(data, shorter);
+        assert(find_client_in_head(cut, shorter, length, &client) != CARRIER_OK);
+        free_exact_block(cut, shorter);
+    }
+    free_exact_block(whole, length);
 }
 
 // ---- Damage to a setup program made here, each kind with its one result ----
@@ -321,6 +378,7 @@ void check_damage(const std::vector<uint8_t> &setup, bool stored, uint8_t k)
         Damage d = spoil(kind, file, at, stored, k);
         if (!d.what)
             continue;
+        check_head(file.data(), (uint32_t)file.size());
         uint8_t *program = heap_copy(file.data(), file.size());
         CarriedClient client;
         int result = find_carried_client(program, (uint32_t)file.size(), CARRIER_FILE, &client);
@@ -365,7 +423,11 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
     size_t n = size % 97;
     int32_t image_length = 0;
     uint8_t *image = client_image(data, n, size / 97 % 2 == 1, &image_length);
-    CarriedClient client = {image, image_length, (int32_t)n, crc32_update(0, data, n), {}};
+    CarriedClient client = {};
+    client.image = image;
+    client.image_length = image_length;
+    client.unpacked_length = (int32_t)n;
+    client.crc32 = crc32_update(0, data, n);
     uint32_t total = 0;
     int result = setup_length(stub, stub_length, carried_payload(&client), &total);
     check_text(result);
@@ -384,16 +446,21 @@ void check_attached(const uint8_t *stub, uint32_t stub_length, const uint8_t *da
         assert(memcmp(found.image, image, (size_t)client.image_length) == 0);
         check_within_record(setup, total, CARRIER_FILE, found);
         assert(client_taken(found));
+        check_head(setup, total);
         check_damage(std::vector<uint8_t>(setup, setup + total), image[0] == IMAGE_STORED,
                      data[size - 1]);
 
         // Taking the client off gives a stub that carries nothing: the stub itself, or
-        // padded to the file alignment where it was not aligned. Attaching the client
-        // to that and taking it off again gives the same stub once more.
+        // padded to the file alignment where it was not aligned, or without the zeros
+        // that followed its sections where the client starts on the page after them
+        // (such zeros and the padding before the client are the same bytes). Attaching
+        // the client to that and taking it off again gives the same stub once more.
         uint8_t *again = heap_copy(setup, total);
         uint32_t back = 0;
         assert(make_stub_form(again, total, &back) == CARRIER_OK);
-        assert(back >= stub_length && back <= total);
+        assert(back <= total);
+        for (uint32_t i = back; i < stub_length; i++)
+            assert(stub[i] == 0);
         uint32_t total_again = 0;
         assert(setup_length(again, back, carried_payload(&client), &total_again) == CARRIER_OK);
         uint8_t *setup_again = (uint8_t *)malloc(total_again);
@@ -441,6 +508,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     check_found(program, (uint32_t)size, CARRIER_FILE);
     check_found(program, (uint32_t)size, CARRIER_MAPPED);
     free_exact_block(program, size);
+    check_head(data, (uint32_t)size);
     check_stub_form(data, size);
     return 0;
 }

@@ -4,8 +4,9 @@
 // both passes of the split agree and give, word by word, the words of the rules
 // (restated here as a model); words beyond the room given are neither stored nor made;
 // for each option the first word that names it decides, its value the tail of that word
-// after "=", or the line malformed without one; the names given are judged as the
-// nickname rule says.
+// after "=", or the line malformed without one, as it is by a switch that names no
+// option; "/?" and "/help" ask for help; the names given are judged as the nickname
+// rule says.
 #include <assert.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -115,7 +116,7 @@ void check_options(const std::vector<char *> &words, uint8_t missing)
     parse_options(count + 1, argv.data(), &options);
 
     const char *value[OPTIONS] = {};
-    bool malformed = false;
+    bool malformed = false, help = false;
     for (int option = 0; option < OPTIONS; option++) {
         size_t n = strlen(option_names[option]);
         for (int32_t i = 1; i <= count; i++) {
@@ -129,10 +130,28 @@ void check_options(const std::vector<char *> &words, uint8_t missing)
             break;
         }
     }
+    // "/?" and "/help" ask for the options; any other word that starts as a switch does
+    // and names no option is a mistake.
+    for (int32_t i = 1; i <= count; i++) {
+        const char *w = argv[i];
+        if (!w)
+            continue;
+        if (strcasecmp(w, "/?") == 0 || strcasecmp(w, "/help") == 0) {
+            help = true;
+            continue;
+        }
+        bool names_one = false;
+        for (int option = 0; option < OPTIONS; option++) {
+            size_t n = strlen(option_names[option]);
+            names_one |= strncasecmp(w, option_names[option], n) == 0 && !is_alnum(w[n]);
+        }
+        if (!names_one && (w[0] == '/' || w[0] == '-'))
+            malformed = true;
+    }
     assert(options.nickname == value[0] && options.uninstall == value[1]);
     assert(options.language == (value[2] ? expected_language(value[2]) : -1));
     assert(options.log_path == (value[3] && value[3][0] ? value[3] : nullptr));
-    assert(options.malformed == malformed);
+    assert(options.malformed == malformed && options.help == help);
     for (const char *name : {options.nickname, options.uninstall})
         if (name)
             assert(nickname_refusal(name) == expected_refusal(name));

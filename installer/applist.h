@@ -8,7 +8,7 @@
 #include "layout.h"
 
 // Writes the uninstaller into directory, replacing an older one: the stub form of the
-// running program (length bytes at stub, read_own_program), which carries no client.
+// running program (length bytes at stub, open_own_program), which carries no client.
 // Returns 0, or -1 after logging the failure.
 int write_uninstaller(const char *directory, const uint8_t *stub, uint32_t length);
 

@@ -36,6 +36,11 @@ enum {
     MACHINE_I386 = 0x14c,
     PE32_MAGIC = 0x10b,
     MAX_SECTIONS = 96,
+    // Where the client's data starts in the file: on a page boundary, so that the loader
+    // maps the section from the file rather than reading it all into memory (it reads
+    // a section whose file offset is not page-aligned), and its pages are read only if
+    // touched.
+    CLIENT_FILE_ALIGNMENT = 4096,
 };
 
 const uint64_t MAX_SETUP = 0x7fffffff;
@@ -79,19 +84,21 @@ bool is_client_section(const uint8_t *header)
 }
 
 // The headers as far as they bound everything else: the PE signature, the machine, the
-// optional header of a 32-bit program and the section table inside the headers.
-int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+// optional header of a 32-bit program and the section table inside the headers. All of
+// the headers must be at hand (in the first head bytes); what they name is bounded by
+// the whole length.
+int read_headers(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
 {
-    if (length < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
+    if (head < DOS_HEADER_SIZE || p[0] != 'M' || p[1] != 'Z')
         return CARRIER_ERR_NOT_PROGRAM;
     uint64_t pe = get32(p + DOS_PE_OFFSET);
-    if (pe + OPTIONAL_HEADER > length || memcmp(p + pe, "PE\0\0", 4) != 0 ||
+    if (pe + OPTIONAL_HEADER > head || memcmp(p + pe, "PE\0\0", 4) != 0 ||
         get16(p + pe + COFF_MACHINE) != MACHINE_I386)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t optional_size = get16(p + pe + COFF_OPTIONAL_SIZE);
     l->optional = (uint32_t)pe + OPTIONAL_HEADER;
     l->count = get16(p + pe + COFF_SECTION_COUNT);
-    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > length ||
+    if (optional_size < OPT_DIRECTORIES || (uint64_t)l->optional + optional_size > head ||
         get16(p + l->optional + OPT_MAGIC) != PE32_MAGIC || l->count > MAX_SECTIONS)
         return CARRIER_ERR_NOT_PROGRAM;
     const uint8_t *o = p + l->optional;
@@ -105,7 +112,7 @@ int read_headers(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
     if (!power_of_two(l->file_alignment) || l->file_alignment < 512 ||
         l->file_alignment > 0x10000 || !power_of_two(l->section_alignment) ||
         l->section_alignment < l->file_alignment || table_end > l->headers_size ||
-        l->headers_size > bound || bound > length)
+        l->headers_size > bound || bound > length || l->headers_size > head)
         return CARRIER_ERR_NOT_PROGRAM;
     uint32_t directories = get32(o + OPT_DIRECTORY_COUNT);
     uint64_t security_end = OPT_DIRECTORIES + (SECURITY_DIRECTORY + 1) * 8;
@@ -180,9 +187,10 @@ int find_client_section(const uint8_t *p, CarrierView view, Layout *l)
     return rest_before(p, *l, client_start) ? CARRIER_OK : CARRIER_ERR_LAYOUT;
 }
 
-int read_layout(const uint8_t *p, uint32_t length, CarrierView view, Layout *l)
+// The layout of a file of length bytes (or a mapped image) from its first head bytes.
+int read_layout(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view, Layout *l)
 {
-    int result = read_headers(p, length, view, l);
+    int result = read_headers(p, head, length, view, l);
     l->data_end = length;  // a mapped image holds no signature
     if (result == CARRIER_OK && view == CARRIER_FILE)
         result = read_signature(p, length, l);
@@ -211,6 +219,52 @@ void put_checksum(uint8_t *p, uint32_t length, const Layout &l)
 {
     uint32_t field = l.optional + OPT_CHECKSUM;
     put32(p + field, checksum(p, length, field));
+}
+
+// Where the stub's own data ends in the file: after the headers and every section but
+// the client's, rounded up to the file alignment. The stub form is the file up to
+// there; what follows, up to the client's data, is padding.
+uint64_t stub_end(const uint8_t *p, const Layout &l)
+{
+    uint64_t end = l.headers_size;
+    for (uint32_t i = 0; i < l.count; i++) {
+        const uint8_t *h = section(p, l, i);
+        uint64_t top = (uint64_t)get32(h + SEC_RAW_POINTER) + get32(h + SEC_RAW_SIZE);
+        if ((int)i != l.client && get32(h + SEC_RAW_SIZE) && top > end)
+            end = top;
+    }
+    return align_up(end, l.file_alignment);
+}
+
+// A page, or the file alignment when that is larger.
+uint32_t page_alignment(const Layout &l)
+{
+    return l.file_alignment > CLIENT_FILE_ALIGNMENT ? l.file_alignment
+                                                    : (uint32_t)CLIENT_FILE_ALIGNMENT;
+}
+
+// Where a stub's client goes: on the next page boundary when the stub ends where its
+// sections do, so that the stub form can be told from the zeros that pad it there;
+// after data that follows the sections (a symbol table), on the file alignment, and the
+// stub form then ends where the client starts.
+uint64_t client_start(const uint8_t *stub, uint32_t stub_length, const Layout &l)
+{
+    bool bare = stub_end(stub, l) == stub_length;
+    return align_up(stub_length, bare ? page_alignment(l) : l.file_alignment);
+}
+
+// The end of the stub form of a program whose client starts at start: where the stub's
+// sections end when the client starts on the next page after them with only zeros
+// between, else the client's start.
+uint32_t stub_form_end(const uint8_t *p, const Layout &l, uint32_t start)
+{
+    uint64_t end = stub_end(p, l);
+    if (end > start || align_up(end, page_alignment(l)) != start)
+        return start;
+    for (uint64_t i = end; i < start; i++)
+        if (p[i] != 0)
+            return start;
+    return (uint32_t)end;
 }
 
 // The image size that covers the headers and every section but the client's.
@@ -295,25 +349,38 @@ const char *carrier_result_text(int result)
     return "unknown result";
 }
 
-int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
-                        CarriedClient *client)
+namespace {
+
+// read_layout of a program that carries a client: CARRIER_ERR_NO_CLIENT for a stub.
+int read_client_layout(const uint8_t *p, uint32_t head, uint32_t length, CarrierView view,
+                       Layout *l)
+{
+    int result = read_layout(p, head, length, view, l);
+    return result == CARRIER_OK && l->client < 0 ? CARRIER_ERR_NO_CLIENT : result;
+}
+
+// The client of a file (or mapped image) of length bytes, from its first head bytes.
+int find_client(const uint8_t *program, uint32_t head, uint32_t length, CarrierView view,
+                CarriedClient *client)
 {
     Layout l;
-    int result = read_layout(program, length, view, &l);
+    int result = read_client_layout(program, head, length, view, &l);
     if (result != CARRIER_OK)
         return result;
-    if (l.client < 0)
-        return CARRIER_ERR_NO_CLIENT;
     const uint8_t *h = section(program, l, l.client);
-    uint64_t start, end;
-    section_span(h, l, view, &start, &end);
-    // In a file the section's data is padded to the file alignment; the record is as
-    // long as the section's virtual size says.
-    uint64_t size = end - start;
+    uint64_t span_start, span_end;
+    section_span(h, l, view, &span_start, &span_end);
+    // The section lies within the length: its place and size, and every sum of them
+    // below, fit 32 bits. In a file the section's data is padded to the file alignment;
+    // the record is as long as the section's virtual size says.
+    uint32_t start = (uint32_t)span_start, size = (uint32_t)(span_end - span_start);
     if (get32(h + SEC_VIRTUAL_SIZE) < size)
         size = get32(h + SEC_VIRTUAL_SIZE);
+    // The record's fields and the image's header byte must be at hand: a record too
+    // short to hold them is damaged anyway.
     const uint8_t *record = program + start;
-    if (size < CARRIER_RECORD_HEADER || memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
+    if (size < CARRIER_RECORD_HEADER + 1 || start + CARRIER_RECORD_HEADER + 1 > head ||
+        memcmp(record, CARRIER_MAGIC, CARRIER_MAGIC_SIZE) != 0)
         return CARRIER_ERR_RECORD;
     uint32_t image_length = get32(record + CARRIER_IMAGE_LENGTH),
              unpacked_length = get32(record + CARRIER_UNPACKED_LENGTH);
@@ -322,7 +389,8 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
         return CARRIER_ERR_RECORD;
     // A stored image is copied out without regard to the room given, so its data must
     // be exactly the length recorded.
-    const uint8_t *image = record + CARRIER_RECORD_HEADER;
+    uint32_t image_offset = start + CARRIER_RECORD_HEADER;
+    const uint8_t *image = program + image_offset;
     if (image[0] == IMAGE_STORED && image_length - 1 != unpacked_length)
         return CARRIER_ERR_RECORD;
     // An empty client is stored, one byte (nothing packs into less). A packed image
@@ -330,25 +398,42 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
     // gives no bytes either, and no bytes have the CRC-32 0 that the record would say.
     if (image[0] != IMAGE_STORED && unpacked_length == 0)
         return CARRIER_ERR_RECORD;
-    // What follows the image is the kept signature of a signed stub, whole, or nothing.
+    // What follows the image is the kept signature of a signed stub, whole, or nothing:
+    // its length is checked here, and its fields wherever they are at hand.
+    uint32_t kept = size - CARRIER_RECORD_HEADER - image_length;
     StubSignature signature = {nullptr, 0, 0};
-    uint64_t rest = size - CARRIER_RECORD_HEADER - image_length;
-    if (rest != 0) {
-        const uint8_t *kept = image + image_length;
-        if (rest < CARRIER_SIGNATURE_HEADER)
-            return CARRIER_ERR_RECORD;
-        signature.checksum = get32(kept);
-        signature.length = get32(kept + 4);
-        if (signature.length < 8 || signature.length > CARRIER_SIGNATURE_MAX ||
-            rest != CARRIER_SIGNATURE_HEADER + (uint64_t)signature.length)
-            return CARRIER_ERR_RECORD;
-        signature.table = kept + CARRIER_SIGNATURE_HEADER;
-    }
-    client->image = image;
+    if (kept != 0 && (kept < CARRIER_SIGNATURE_HEADER + 8 ||
+                      kept > CARRIER_SIGNATURE_HEADER + CARRIER_SIGNATURE_MAX))
+        return CARRIER_ERR_RECORD;
+    if (kept != 0 && image_offset + image_length + kept <= head &&
+        read_kept_signature(image + image_length, kept, &signature) != CARRIER_OK)
+        return CARRIER_ERR_RECORD;
+    client->signature = signature;
+    client->kept_length = kept;
+    client->image = image_offset + image_length <= head ? image : nullptr;
+    client->image_offset = image_offset;
     client->image_length = (int32_t)image_length;
     client->unpacked_length = (int32_t)unpacked_length;
     client->crc32 = get32(record + CARRIER_CRC);
-    client->signature = signature;
+    return CARRIER_OK;
+}
+
+}  // namespace
+
+int read_kept_signature(const uint8_t *kept, uint32_t length, StubSignature *signature)
+{
+    *signature = {nullptr, 0, 0};
+    if (length == 0)
+        return CARRIER_OK;
+    if (length < CARRIER_SIGNATURE_HEADER)
+        return CARRIER_ERR_RECORD;
+    uint32_t table_length = get32(kept + 4);
+    if (table_length < 8 || table_length > CARRIER_SIGNATURE_MAX ||
+        length != CARRIER_SIGNATURE_HEADER + table_length)
+        return CARRIER_ERR_RECORD;
+    signature->table = kept + CARRIER_SIGNATURE_HEADER;
+    signature->length = table_length;
+    signature->checksum = get32(kept);
     return CARRIER_OK;
 }
 
@@ -362,7 +447,7 @@ int find_stub_signature(const uint8_t *program, uint32_t length, StubSignature *
 {
     *signature = {nullptr, 0, 0};
     Layout l;
-    int result = read_layout(program, length, CARRIER_FILE, &l);
+    int result = read_layout(program, length, length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     if (l.client >= 0) {
@@ -391,11 +476,12 @@ uint32_t signed_stub_length(uint32_t stub_length, const StubSignature *signature
 int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignature *signature,
                    uint8_t *out)
 {
-    memcpy(out, stub, stub_length);
+    if (out != stub)
+        memmove(out, stub, stub_length);
     if (!signature->table)
         return CARRIER_OK;
     Layout l;
-    int result = read_layout(out, stub_length, CARRIER_FILE, &l);
+    int result = read_layout(out, stub_length, stub_length, CARRIER_FILE, &l);
     // A certificate table starts on an 8-byte boundary, named by the security entry.
     if (result == CARRIER_OK && (!l.security || stub_length % 8 != 0))
         result = CARRIER_ERR_LAYOUT;
@@ -408,13 +494,56 @@ int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignatur
     return CARRIER_OK;
 }
 
-int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
+int find_carried_client(const uint8_t *program, uint32_t length, CarrierView view,
+                        CarriedClient *client)
+{
+    return find_client(program, length, length, view, client);
+}
+
+int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        uint32_t *needed)
 {
     Layout l;
-    int result = read_layout(p, length, CARRIER_FILE, &l);
+    int result = read_client_layout(head, head_length, file_length, CARRIER_FILE, &l);
+    if (result != CARRIER_OK)
+        return result;
+    // Up to the image's header byte; a section too short to hold it ends the file's
+    // data, and find_client_in_head then finds its record damaged.
+    uint64_t end = (uint64_t)get32(section(head, l, l.client) + SEC_RAW_POINTER) +
+                   CARRIER_RECORD_HEADER + 1;
+    *needed = end < l.data_end ? (uint32_t)end : l.data_end;
+    return CARRIER_OK;
+}
+
+int find_client_in_head(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        CarriedClient *client)
+{
+    return find_client(head, head_length, file_length, CARRIER_FILE, client);
+}
+
+int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length)
+{
+    return make_stub_form_in_head(buffer, length, length, stub_length);
+}
+
+int make_stub_form_in_head(uint8_t *p, uint32_t head_length, uint32_t file_length,
+                           uint32_t *stub_length)
+{
+    Layout l;
+    int result = read_layout(p, head_length, file_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     uint32_t end = l.data_end;
+    if (l.client >= 0) {
+        end = get32(section(p, l, l.client) + SEC_RAW_POINTER);
+        // Every byte up to the client is looked at, and every byte of the stub is summed
+        // into its checksum.
+        if (end > head_length)
+            return CARRIER_ERR_LAYOUT;
+        end = stub_form_end(p, l, end);
+    }
+    if (end > head_length)
+        return CARRIER_ERR_LAYOUT;
     if (l.security) {
         put32(p + l.security, 0);
         put32(p + l.security + 4, 0);
@@ -422,7 +551,6 @@ int make_stub_form(uint8_t *p, uint32_t length, uint32_t *stub_length)
     if (l.client >= 0) {
         uint8_t *h = p + l.table + (uint32_t)l.client * SECTION_HEADER;
         uint8_t *o = p + l.optional;
-        end = get32(h + SEC_RAW_POINTER);
         uint32_t initialized = get32(o + OPT_INITIALIZED_DATA), raw = get32(h + SEC_RAW_SIZE);
         put32(o + OPT_INITIALIZED_DATA, initialized >= raw ? initialized - raw : 0);
         put32(o + OPT_IMAGE_SIZE, (uint32_t)image_size_without_client(p, l));
@@ -440,7 +568,7 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, uint32_t payload_len
                  uint32_t *length)
 {
     Layout l;
-    int result = read_layout(stub, stub_length, CARRIER_FILE, &l);
+    int result = read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     if (result != CARRIER_OK)
         return result;
     // A client or a signature first goes with make_stub_form.
@@ -450,11 +578,11 @@ int setup_length(const uint8_t *stub, uint32_t stub_length, uint32_t payload_len
     if (result != CARRIER_OK)
         return result;
     // The program made must be one whose client is found: the stub's sections and
-    // symbols all before the client's data.
-    if (!rest_before(stub, l, align_up(stub_length, l.file_alignment)))
+    // symbols all within the stub, and so before the client's data.
+    if (!rest_before(stub, l, stub_length))
         return CARRIER_ERR_LAYOUT;
     uint64_t record = CARRIER_RECORD_HEADER + (uint64_t)payload_length;
-    uint64_t total = align_up(stub_length, l.file_alignment) + align_up(record, l.file_alignment);
+    uint64_t total = client_start(stub, stub_length, l) + align_up(record, l.file_alignment);
     uint64_t image_end = align_up(client_address(stub, l) + record, l.section_alignment);
     if (total > MAX_SETUP || image_end > 0xffffffffu)
         return CARRIER_ERR_TOO_LARGE;
@@ -472,9 +600,9 @@ int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient
     if (total > capacity)
         return CARRIER_ERR_TOO_LARGE;
     Layout l;
-    read_layout(stub, stub_length, CARRIER_FILE, &l);
+    read_layout(stub, stub_length, stub_length, CARRIER_FILE, &l);
     uint32_t record_length = CARRIER_RECORD_HEADER + carried_payload(client);
-    uint32_t raw_pointer = (uint32_t)align_up(stub_length, l.file_alignment);
+    uint32_t raw_pointer = (uint32_t)client_start(stub, stub_length, l);
     uint32_t raw_size = total - raw_pointer;
     uint32_t address = (uint32_t)client_address(stub, l);
 

@@ -26,7 +26,11 @@
 //   28+n    s     the certificate table (the stub's last data, at its stub form's end)
 //
 // The readers take a file (or a mapped image) of any content: every offset is checked
-// against the bytes at hand before it is used.
+// against the bytes at hand before it is used. The bytes at hand may be the whole file or
+// only its first bytes (its head, with the whole file's length beside it): the headers
+// and the record's fields are read from the head, and the places they name are checked
+// against the file's length, so that a program's layout and its client's record are
+// checked, and its stub form made, without the client's image at hand.
 #pragma once
 
 #include <stdint.h>
@@ -86,12 +90,23 @@ struct StubSignature {
 
 // The carried client, inside the bytes it was found in.
 struct CarriedClient {
-    const uint8_t *image;      // the packed image
+    const uint8_t *image;      // the packed image; null when it is not all at hand (the
+                               // head readers), to be read at image_offset
     int32_t image_length;      // its bytes, at least 1
     int32_t unpacked_length;   // bytes of the client executable
     uint32_t crc32;            // CRC-32 of the client executable
-    StubSignature signature;   // the stub's, kept after the image; none when unsigned
+    StubSignature signature;   // the stub's, kept after the image; none when unsigned or
+                               // not at hand (the head readers: see kept_length)
+    uint32_t image_offset;     // where the image starts: from the start of the file, or of
+                               // the mapped image
+    uint32_t kept_length;      // the record's bytes after the image: a kept signature
+                               // (read_kept_signature), or 0
 };
+
+// The kept signature in the length bytes that follow the image in a record (the
+// client's kept_length): none for 0 bytes, else the fields must fill them exactly.
+// CARRIER_OK, or CARRIER_ERR_RECORD. Points into kept.
+int read_kept_signature(const uint8_t *kept, uint32_t length, StubSignature *signature);
 
 // The bytes of a record after its header: the image, and the kept signature.
 uint32_t carried_payload(const CarriedClient *client);
@@ -111,6 +126,27 @@ int find_carried_client(const uint8_t *program, uint32_t length, CarrierView vie
 // length).
 int make_stub_form(uint8_t *buffer, uint32_t length, uint32_t *stub_length);
 
+// The same readers on the first head_length bytes of a program file of file_length bytes
+// (head_length at most file_length): the fields they read must lie in the head, and the
+// places the fields name are checked against the file's length. Given a head of the
+// length that carrier_head_needed answers, each gives the whole file's result; a shorter
+// head reads as a file cut short there.
+//
+// How many of the file's first bytes the two below need: the stub (the bytes before the
+// client's section) and the record's fields and the image's header byte after it, as
+// the headers say; at most file_length. CARRIER_ERR_NO_CLIENT for a stub. The headers
+// must be at hand: head may also be the image that the loader mapped from the file, whose
+// headers are the file's.
+int carrier_head_needed(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        uint32_t *needed);
+// find_carried_client in a file; the image is at hand only when the whole of it is in
+// the head.
+int find_client_in_head(const uint8_t *head, uint32_t head_length, uint32_t file_length,
+                        CarriedClient *client);
+// make_stub_form in a file: the stub form is made in the head, which must hold the stub.
+int make_stub_form_in_head(uint8_t *head, uint32_t head_length, uint32_t file_length,
+                           uint32_t *stub_length);
+
 // The length of the setup program that attach_client makes from a stub form of
 // stub_length bytes and a record whose header is followed by payload_length bytes
 // (carried_payload); CARRIER_OK or a negative result.
@@ -126,13 +162,15 @@ int find_stub_signature(const uint8_t *program, uint32_t length, StubSignature *
 
 // The stub signed: the stub form (stub_length bytes) with the signature's table after
 // it, the security directory naming it and the signed checksum field, written into
-// out (signed_stub_length's answer of bytes). Without a table, the stub form as it is.
+// out (signed_stub_length's answer of bytes; out may be stub itself, grown to that).
+// Without a table, the stub form as it is.
 uint32_t signed_stub_length(uint32_t stub_length, const StubSignature *signature);
 int sign_stub_form(const uint8_t *stub, uint32_t stub_length, const StubSignature *signature,
                    uint8_t *out);
 
 // Writes into out the setup program made of the stub (in stub form) and the client:
-// the stub's bytes, zeros up to the file alignment, then the client's section; the
+// the stub's bytes, zeros up to a page boundary (or the file alignment, when larger),
+// then the client's section; the
 // headers gain the section and a new checksum. capacity must hold setup_length's answer.
 int attach_client(const uint8_t *stub, uint32_t stub_length, const CarriedClient *client,
                   uint8_t *out, uint32_t capacity, uint32_t *out_length);

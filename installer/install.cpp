@@ -11,13 +11,12 @@
 
 #include "applist.h"
 #include "atomic_file.h"
-#include "crc32.h"
-#include "image.h"
 #include "log.h"
 #include "main_window.h"
 #include "own_image.h"
 #include "private_folder.h"
 #include "shell.h"
+#include "unpack_client.h"
 
 namespace {
 
@@ -35,17 +34,25 @@ struct client_file {
 // Writes a starter file unless it exists. It takes its name only once complete and
 // only where no file has appeared meanwhile, so a failed write leaves no file that
 // would keep the next run from writing it. The installation goes on either way, and
-// only the log tells what happened.
-void write_if_absent(const char *path, const void *data, unsigned length)
+// only the log tells what happened. Whether this run wrote the file.
+bool write_if_absent(const char *path, const void *data, unsigned length)
 {
     if (_access(path, 0) >= 0) {
         log_printf("info: install : kept %s\n", path);
-        return;
+        return false;
     }
     int written = write_whole_file(path, data, length, PLACE_IF_ABSENT);
     log_printf(written == FILE_DONE ? "info: install : wrote %s\n"
                                     : "error: install : cannot write %s\n",
                path);
+    return written == FILE_DONE;
+}
+
+// Deletes a file that this run wrote (a link there now is left alone).
+void take_back(bool written, const char *path)
+{
+    if (written && !is_link(path))
+        DeleteFileA(path);
 }
 
 void put_le32(uint8_t *out, int32_t value)
@@ -70,36 +77,16 @@ bool start_client_file(partial_file *f, const char *path)
     return retry_after_closing_clients(client_file_ready, &c, nullptr);
 }
 
-// Unpacks the carried client into a heap block of its length, which *data receives
-// and the caller frees. Returns 0, or OUTCOME_NO_MEMORY, or OUTCOME_CANNOT_WRITE for an
-// image that does not unpack to exactly the recorded client.
-int unpack_client(const CarriedClient &client, uint8_t **data)
-{
-    // One byte for an empty client, which malloc(0) may refuse.
-    *data = (uint8_t *)malloc((size_t)client.unpacked_length + 1);
-    if (!*data)
-        return OUTCOME_NO_MEMORY;
-    int32_t size = 0, length = client.unpacked_length;
-    unpack_memory(client.image, client.image_length, *data, length, &size);
-    // A damaged image must not become a broken chat.exe reported as installed.
-    if (size == length && crc32_update(0, *data, (size_t)length) == client.crc32)
-        return 0;
-    log_printf("error: install : the carried client is damaged (%ld of %ld bytes)\n",
-               (long)size, (long)length);
-    free(*data);
-    *data = nullptr;
-    return OUTCOME_CANNOT_WRITE;
-}
-
 // Moves the complete client over chat.exe in one step: until then chat.exe is the
 // client that was there. Only a client started since the check can hold it now.
-int place_client(partial_file *f)
+// OUTCOME_SUCCESS when it is in place, else the run's end.
+run_end place_client(partial_file *f)
 {
     int placed = partial_place(f, PLACE_REPLACING);
     if (placed == FILE_HELD)
         partial_discard(f);
     if (placed == FILE_DONE)
-        return 0;
+        return OUTCOME_SUCCESS;
     return placed == FILE_HELD ? OUTCOME_CANNOT_CREATE : OUTCOME_CANNOT_WRITE;
 }
 
@@ -116,14 +103,15 @@ int make_shortcut(const char *folder_name, const char *nickname, const char *tar
     return result;
 }
 
-// The installation itself, from the unpacked client (program.client's length of bytes
-// at client_data) and the program's stub form.
-int install_unpacked(const char *windows_dir, const char *nickname, int32_t language,
-                     const uint8_t *client_data, const OwnProgram &program)
+// The installation itself, from the program's file: the client unpacked from its image
+// straight into chat.exe's partial file, and the uninstaller from its stub form.
+run_end install_from(const char *windows_dir, const char *nickname, int32_t language,
+                 OwnProgram *program)
 {
     char directory[DIRECTORY_BUFFER];
     installation_directory(windows_dir, nickname, directory);
-    if (prepare_private_folder(directory) != FOLDER_READY)
+    int folder = prepare_private_folder(directory);
+    if (folder == FOLDER_REFUSED)
         return OUTCOME_FOLDER_REFUSED;
 
     char ini[DIRECTORY_BUFFER + 16], first[DIRECTORY_BUFFER + 16], client[DIRECTORY_BUFFER + 16];
@@ -135,12 +123,12 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
     for (const char *path : files)
         remove_leftover(path);
 
-    write_if_absent(ini, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
+    bool wrote_ini = write_if_absent(ini, starter_chat_ini, STARTER_CHAT_INI_LENGTH);
     uint8_t first_run[12];
     put_le32(first_run, 1);
     put_le32(first_run + 4, 4);
     put_le32(first_run + 8, language);
-    write_if_absent(first, first_run, sizeof first_run);
+    bool wrote_first = write_if_absent(first, first_run, sizeof first_run);
 
     bool replacing = _access(client, 0) >= 0;
     partial_file file;
@@ -148,13 +136,22 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
         log_printf("error: install : cannot replace %s\n", client);
         return OUTCOME_CANNOT_CREATE;
     }
-    // A failed write has discarded the partial file.
-    int outcome = OUTCOME_CANNOT_WRITE;
-    if (partial_write(&file, client_data, (size_t)program.client.unpacked_length) == FILE_DONE)
-        outcome = place_client(&file);
-    if (outcome != 0) {
-        log_printf("error: install : cannot write %s (outcome %d)\n", client, outcome);
-        return outcome;
+    // The image is checked as it is unpacked, so damage may show only after a part of
+    // the client is written: then the run takes back what it made before (the starter
+    // files it wrote, the folder if it made it and nothing else is in it), and a damaged
+    // program leaves the disk as it found it, but for what earlier runs left unfinished.
+    // Any failure has discarded the partial file, and chat.exe is what it was.
+    int unpacked = unpack_client(program->client, program->file, &file);
+    if (unpacked == UNPACK_DAMAGED) {
+        take_back(wrote_ini, ini);
+        take_back(wrote_first, first);
+        if (folder == FOLDER_MADE)
+            RemoveDirectoryA(directory);
+    }
+    run_end placed = unpacked == UNPACK_DONE ? place_client(&file) : OUTCOME_CANNOT_WRITE;
+    if (placed != OUTCOME_SUCCESS) {
+        log_printf("error: install : cannot write %s (status %u)\n", client, exit_status(placed));
+        return placed;
     }
     log_printf("info: install : %s %s\n", replacing ? "replaced" : "wrote", client);
 
@@ -166,7 +163,7 @@ int install_unpacked(const char *windows_dir, const char *nickname, int32_t lang
     make_shortcut(PROGRAMS_FOLDER, nickname, client);
     // The uninstaller and the entry in the list of installed apps are best-effort: the
     // files and shortcuts are what the user asked for.
-    register_installation(directory, nickname, program.file, program.stub_length);
+    register_installation(directory, nickname, program->stub, program->stub_length);
     return OUTCOME_SUCCESS;
 }
 
@@ -207,31 +204,26 @@ char *windows_directory(char *buffer, UINT capacity)
     return fitting;
 }
 
-int install_client(const char *nickname, int32_t language)
+run_end install_client(const char *nickname, int32_t language)
 {
     char drive[3];
     windows_drive(drive);
     return install_client_for(drive, nickname, language);
 }
 
-int install_client_for(const char *windows_dir, const char *nickname, int32_t language)
+run_end install_client_for(const char *windows_dir, const char *nickname, int32_t language)
 {
-    // The program's own file first, whole: the client and the uninstaller come from the
-    // same bytes, and a file that cannot give both, or whose client does not unpack to
-    // what its record says, is damaged. Nothing is on disk yet.
+    // The program's own file first, its headers, stub and record: the client and the
+    // uninstaller come from the same file, and a file that cannot give both is damaged.
+    // Nothing is on disk yet.
     OwnProgram program;
-    int found = read_own_program(&program);
+    int found = open_own_program(&program);
     if (found != CARRIER_OK) {
         log_printf("error: install : cannot install from this program (result %d)\n", found);
         return OUTCOME_CANNOT_WRITE;
     }
-    uint8_t *client_data = nullptr;
-    int outcome = unpack_client(program.client, &client_data);
-    if (outcome == 0) {
-        outcome = install_unpacked(windows_dir, nickname, language, client_data, program);
-        free(client_data);
-    }
-    free_own_program(&program);
+    run_end outcome = install_from(windows_dir, nickname, language, &program);
+    close_own_program(&program);
     return outcome;
 }
 

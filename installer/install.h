@@ -21,17 +21,21 @@ extern const char starter_chat_ini[STARTER_CHAT_INI_LENGTH + 1];
 // Installs the client for an accepted nickname (1 to 8 letters, digits, "-" or "_")
 // and the language index chosen at start-up, at the root of the Windows directory's
 // drive. Returns how the run ends: OUTCOME_SUCCESS or another OUTCOME_ end
-// (run_end.h). The program's file is read and its client unpacked
-// and checked before anything is made: a damaged program changes nothing on disk. A
-// new folder gets an access list of its own; an existing one that is a link or another
-// user's is not used (private_folder.h). Every file is written under its partial name
-// and moved into place when complete (atomic_file.h); partial files that an
-// interrupted run left in the directory are removed first.
-int install_client(const char *nickname, int32_t language);
+// (run_end.h). The program's headers, stub and client record are
+// read and checked before anything is made; the client is unpacked from the image in the
+// program's file straight into its partial file, in pieces, and checked as it goes
+// (unpack_client.h). A damaged image found on the way takes back what the run made (the
+// partial file, the starter files it wrote, the folder if it made it), so that a damaged
+// program changes nothing on disk, and an installed client stays. A new folder gets an
+// access list of its own; an existing one that is a link or another user's is not used
+// (private_folder.h). Every file is written under its partial name and moved into place
+// when complete (atomic_file.h); partial files that an interrupted run left in the
+// directory are removed first.
+run_end install_client(const char *nickname, int32_t language);
 
 // The same installation for a given Windows directory, of which only the drive (its
 // first two characters) is used: "D:\WINDOWS" installs into D:\chat.<nickname>.
-int install_client_for(const char *windows_dir, const char *nickname, int32_t language);
+run_end install_client_for(const char *windows_dir, const char *nickname, int32_t language);
 
 // The Windows directory's drive, its first two characters and a zero ("C:" when the
 // system gives no Windows directory).

@@ -1,6 +1,7 @@
 // The running program's own client and its own stub: whether it carries a client, from
-// the image the loader mapped; and, for an installation, the client and the stub form
-// read together from its file, so that the same bytes decide both.
+// the image the loader mapped; and, for an installation, the client's record and the
+// stub form read together from its file, so that the same bytes decide both, with the
+// client's image read from the file afterwards, in order and in pieces.
 #pragma once
 
 #include <stdint.h>
@@ -13,20 +14,24 @@
 // record.
 int find_own_client(CarriedClient *client);
 
-// The running program's file, read once: the client it carries and its stub form (the
-// same program without its client and without a signature, with its headers and
-// checksum made to match, as an uninstaller needs it).
+// The running program's file, open for reading: its stub form (the same program without
+// its client and without a signature, with its headers and checksum made to match, as
+// an uninstaller needs it), made from the bytes before the client alone, and the client's
+// record, checked against the headers and the file's length. Memory for the stub's bytes
+// only: the image stays in the file, whose position is the image's first byte.
 struct OwnProgram {
-    uint8_t *file;          // the file's bytes (malloc); the stub form is its first
-                            // stub_length bytes
+    void *file;             // the file's handle, at the image
+    uint8_t *stub;          // the stub form, stub_length bytes (malloc); signed with the
+                            // signature that the record keeps, when it keeps one: the
+                            // stub as it was released, which the uninstaller is
     uint32_t stub_length;
-    CarriedClient client;   // points into file, after the stub
+    CarriedClient client;   // image is null: the image is in the file at image_offset
 };
 
-// Reads the program's file and finds both in it. CARRIER_OK, or CARRIER_ERR_READ when
-// the file cannot be read, or the negative CARRIER_ result that makes the file unfit to
-// install from (a layout the stub cannot be cut from, appended bytes, a damaged
-// record, no client): then nothing is held. After CARRIER_OK the caller calls
-// free_own_program.
-int read_own_program(OwnProgram *program);
-void free_own_program(OwnProgram *program);
+// Opens the program's file and reads its headers, then the stub and the record: the
+// reads that the headers name, never the image. CARRIER_OK, or CARRIER_ERR_READ when the
+// file cannot be read, or the negative CARRIER_ result that makes the file unfit to
+// install from (a layout the stub cannot be cut from, appended bytes, a damaged record,
+// no client): then nothing is held. After CARRIER_OK the caller calls close_own_program.
+int open_own_program(OwnProgram *program);
+void close_own_program(OwnProgram *program);

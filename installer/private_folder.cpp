@@ -104,7 +104,7 @@ int prepare_private_folder(const char *directory)
     LocalFree(attributes.lpSecurityDescriptor);
     if (made) {
         log_printf("info: install : made %s\n", directory);
-        return FOLDER_READY;
+        return FOLDER_MADE;
     }
     // Only a name that is taken needs a look: what is there may be someone else's.
     if (error == ERROR_ALREADY_EXISTS || GetFileAttributesA(directory) != INVALID_FILE_ATTRIBUTES)

@@ -8,7 +8,9 @@
 #pragma once
 
 enum {
-    FOLDER_READY = 0,     // made now with its own access list, or there and fit to use
+    FOLDER_READY = 0,     // there and fit to use
+    FOLDER_MADE = 1,      // made now with its own access list (an installation that
+                          // fails may remove it again)
     FOLDER_REFUSED = -1,  // there, but a link (a junction or a symbolic link), or owned
                           // by another user: nothing may be written in it or removed
 };
@@ -16,7 +18,7 @@ enum {
 // Makes directory with the protected access list of private_folder_descriptor, or
 // checks the one that is there (folder_trusted). A folder that cannot be made at all
 // (no rights at the root, say) counts as ready: writing its files fails next, as any
-// other unwritable place does. FOLDER_READY or FOLDER_REFUSED, logged.
+// other unwritable place does. FOLDER_MADE, FOLDER_READY or FOLDER_REFUSED, logged.
 int prepare_private_folder(const char *directory);
 
 // Whether the existing directory may be used: not a link, and owned by the current

@@ -132,7 +132,7 @@ int report(run_end end, const char *nickname)
 run_end install_logged(const char *nickname, int32_t language)
 {
     run_end end = take_run_lock(nickname, RUN_LOCK_WAIT_MS)
-                      ? (run_end)install_client(nickname, language)
+                      ? install_client(nickname, language)
                       : OUTCOME_BUSY;
     log_printf("info: setup : installation for %s ends with status %u\n", nickname,
                exit_status(end));

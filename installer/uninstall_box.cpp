@@ -61,7 +61,7 @@ run_end uninstall_one_run(const char *nickname)
 {
     if (!take_run_lock(nickname, RUN_LOCK_WAIT_MS))
         return UNINSTALL_BUSY;
-    return (run_end)uninstall_client(nickname);
+    return uninstall_client(nickname);
 }
 
 run_end uninstall_asking(const char *nickname)

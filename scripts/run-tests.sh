@@ -5,7 +5,7 @@
 set -u
 cd "$(dirname "$0")/.."
 
-ctest_args=(--output-on-failure -j2 --timeout 300)
+ctest_args=(--output-on-failure --timeout 300)
 # UBSan reports come with a stack trace (findings are already fatal: the host-asan tree
 # is built with -fno-sanitize-recover=all). AddressSanitizer's defaults include leak checks.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
@@ -17,6 +17,16 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # Windows test runs up to twice more; one that fails three times fails the run, and
 # ctest's output shows every try.
 declare -A extra_args=([win32]="--repeat until-pass:3")
+# The Windows tests that need a display and a prefix to themselves (most of the tests'
+# time) run side by side in slots, each a display and a prefix of its own (see
+# scripts/slots.sh), as many as there are processors up to four. Beyond four no run is
+# shorter: the tests at other densities, which take turns in a prefix of their own, are
+# then the longest chain; and every slot's prefix takes about 600 MB. On two processors
+# two slots still take half the time of one. The jobs: one per slot, one for the tests
+# at other densities and one for the rest.
+slots=$(nproc)
+[ "$slots" -le 4 ] || slots=4
+declare -A jobs=([win32]=$((slots + 2)))
 # The fuzz tree configures every test of the project but builds only the fuzz targets;
 # their tests carry the label fuzz.
 extra_args[fuzz]="-L fuzz"
@@ -28,7 +38,7 @@ run_tree() {
     local log
     log=$(mktemp) || return 1
     echo "==== $tree"
-    (cd "build/$tree" && "$@" ctest "${ctest_args[@]}" ${extra_args[$tree]:-}) 2>&1 | tee "$log"
+    (cd "build/$tree" && "$@" ctest "${ctest_args[@]}" -j"${jobs[$tree]:-2}" ${extra_args[$tree]:-}) 2>&1 | tee "$log"
     local rc=${PIPESTATUS[0]}
     local line
     line=$(grep -E 'tests passed|No tests were found' "$log" | tail -n 1)
@@ -39,8 +49,9 @@ run_tree() {
 
 run_tree host
 run_tree host-asan
-# One private display for all the Windows tests: they share it and the prefix's wineserver.
-run_tree win32 "$PWD/scripts/with-display.sh" --prefix="$PWD/build/win32/wineprefix"
+# One private display for the Windows tests that need none to themselves, sharing it and
+# the prefix's wineserver, and the slots for those that do.
+run_tree win32 "$PWD/scripts/with-display.sh" --prefix="$PWD/build/win32/wineprefix" --slots=$slots
 run_tree fuzz
 
 echo "==== summary"

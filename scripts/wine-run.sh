@@ -10,6 +10,8 @@
 #                 may run in parallel (this is how `make test` runs, see with-display.sh).
 #   DISPLAY empty a private Xvfb is started for this run alone; the run then waits for
 #                 the prefix to be free and stops its wineserver and the Xvfb at the end.
+#   a test's slot when ctest gave the running test a slot of the run (see slots.sh), its
+#                 display and, in place of the run's shared prefix, its prefix.
 #   WINE_RUN_PERSIST  seconds the wineserver lingers after the last program (default 30).
 #   WINE_RUN_DPI      the display density (dots per inch) that the prefix's programs see,
 #                 for the tests of scaling; kept in the prefix until another is asked
@@ -31,7 +33,10 @@ fi
 
 here=$(dirname "$(readlink -f "$0")")
 . "$here/xvfb.sh"
+. "$here/slots.sh"
 
+enter_slot "$prefix"
+prefix=$slot_prefix
 mkdir -p "$prefix" || exit 125
 prefix=$(readlink -f "$prefix")
 # Always exported: without it Wine would create and use ~/.wine.
@@ -121,9 +126,21 @@ if [ -n "$dpi" ] && [ "$(cat "$prefix/.prefix-dpi" 2>/dev/null)" != "$dpi" ]; th
 fi
 # Start the wineserver and Wine's own services (services.exe, explorer.exe /desktop...)
 # with no link to our stdout/stderr. Started by the program under test they would inherit
-# its output pipes, and ctest would wait for them to exit (1 s to 30 s per test).
-if wineserver -p"${WINE_RUN_PERSIST:-30}" </dev/null >/dev/null 2>&1 8>&- 9>&-; then
-    wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 8>&- 9>&-
+# its output pipes, and ctest would wait for them to exit (1 s to 30 s per test). No other
+# descriptor of ours either: a caller's pipe can come in on any number (bash leaves the
+# descriptor of a process substitution, `2> >(filter)`, open in the command), and would
+# be held as long as the server lingers.
+detached() {
+    (
+        for fd in /proc/self/fd/*; do
+            fd=${fd##*/}
+            [ "$fd" -le 2 ] || exec {fd}>&-
+        done
+        exec "$@"
+    ) </dev/null >/dev/null 2>&1
+}
+if detached wineserver -p"${WINE_RUN_PERSIST:-30}"; then
+    detached wine rundll32.exe user32.dll,GetDesktopWindow
 fi
 flock -u 9
 

@@ -6,10 +6,10 @@
 namespace {
 
 // What a key-down queues: plain, then with Shift, Control or Alt held; 0 where a
-// modifier is not looked at.
+// modifier is not looked at. Virtual-key codes are below 256 and key codes fit 16 bits.
 struct key_row {
-    UINT key;
-    int32_t plain, shift, control, alt;
+    uint8_t key;
+    int16_t plain, shift, control, alt;
 };
 
 const key_row key_table[] = {
@@ -36,26 +36,28 @@ const key_row key_table[] = {
 
 int32_t translate_key(UINT key, int shift, int control, int alt)
 {
-    key_row row = {};
+    struct {
+        int32_t plain, shift, control, alt;
+    } codes = {};
     if (key >= VK_F1 && key <= VK_F10) {
         int32_t i = (int32_t)(key - VK_F1);
-        row = {key, KEY_F1 - i, KEY_SHIFT_F1 - i, KEY_CONTROL_F1 - i, KEY_ALT_F1 - i};
+        codes = {KEY_F1 - i, KEY_SHIFT_F1 - i, KEY_CONTROL_F1 - i, KEY_ALT_F1 - i};
     } else if (key >= 'A' && key <= 'Z') {
         // A letter is queued only with Alt; otherwise it arrives as a character.
-        row = {key, 0, 0, 0, KEY_ALT_A - (int32_t)(key - 'A')};
+        codes = {0, 0, 0, KEY_ALT_A - (int32_t)(key - 'A')};
     } else {
         for (const key_row &r : key_table)
             if (r.key == key)
-                row = r;
+                codes = {r.plain, r.shift, r.control, r.alt};
     }
     // The first modifier held whose column has a code decides, in this order.
-    if (shift && row.shift)
-        return row.shift;
-    if (control && row.control)
-        return row.control;
-    if (alt && row.alt)
-        return row.alt;
-    return row.plain;
+    if (shift && codes.shift)
+        return codes.shift;
+    if (control && codes.control)
+        return codes.control;
+    if (alt && codes.alt)
+        return codes.alt;
+    return codes.plain;
 }
 
 void first_title_from_path(const char *path, char *title, int32_t size)

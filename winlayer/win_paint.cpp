@@ -30,14 +30,15 @@ HBRUSH inks[INK_COUNT];
 HPEN tick_pen;
 
 // A stroke: an ink and three points, x then y of each. A coordinate below 0 counts from
-// the far edge (-1 is the last column or row).
+// the far edge (-1 is the last column or row). Bytes are enough for both: a frame is a
+// few pixels deep.
 struct stroke {
-    int ink;
-    int32_t points[6];
+    int8_t ink;
+    int8_t points[6];
 };
 
 struct frame_style {
-    int count;
+    int8_t count;
     stroke strokes[4];
 };
 

@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "carrier.h"
 #include "image.h"
 #include "test_files.h"
@@ -27,8 +29,11 @@ Bytes stored_image(size_t n)
 // the client (nothing here unpacks it).
 Bytes attach(const Bytes &stub, const Bytes &image)
 {
-    CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)image.size() - 1,
-                            0x12345678u, {}};
+    CarriedClient client = {};
+    client.image = image.data();
+    client.image_length = (int32_t)image.size();
+    client.unpacked_length = (int32_t)image.size() - 1;
+    client.crc32 = 0x12345678u;
     return setup_program(stub, client);
 }
 
@@ -61,13 +66,63 @@ int find(const Bytes &file, CarrierView view = CARRIER_FILE)
     return find_carried_client(file.data(), (uint32_t)file.size(), view, &client);
 }
 
+// The file read as the installation reads it: its first 4 KiB for the headers, then a
+// head of the length they give, each in a block of its own length (the sanitizer tree
+// catches a read past it). The readers must give what they give on the whole file: the
+// same result, the same client (but for the image, not at hand), the same stub form.
+// Only a damaged record is left to find_client_in_head.
+void expect_head_agrees(const Bytes &file, const char *what)
+{
+    Bytes whole = file;
+    CarriedClient expected, client;
+    uint32_t stub_length = 0, head_stub_length = 0, needed = 0;
+    int found = find_carried_client(whole.data(), (uint32_t)whole.size(), CARRIER_FILE, &expected);
+    int stub = make_stub_form(whole.data(), (uint32_t)whole.size(), &stub_length);
+    Bytes headers(file.begin(), file.begin() + std::min<size_t>(file.size(), 4096));
+    int result = carrier_head_needed(headers.data(), (uint32_t)headers.size(),
+                                     (uint32_t)file.size(), &needed);
+    EXPECT_EQ(result, found == CARRIER_ERR_RECORD ? CARRIER_OK : found) << what;
+    if (result != CARRIER_OK)
+        return;
+    ASSERT_LE(needed, file.size()) << what;
+    Bytes head(file.begin(), file.begin() + needed);
+    EXPECT_EQ(find_client_in_head(head.data(), needed, (uint32_t)file.size(), &client), found)
+        << what;
+    EXPECT_EQ(make_stub_form_in_head(head.data(), needed, (uint32_t)file.size(),
+                                     &head_stub_length), stub) << what;
+    if (found == CARRIER_OK) {
+        // The image is at hand only when it is its header byte alone.
+        EXPECT_EQ(client.image, expected.image_length == 1 ? head.data() + needed - 1 : nullptr)
+            << what;
+        EXPECT_EQ(client.image_offset, (uint32_t)(expected.image - whole.data())) << what;
+        EXPECT_EQ(client.image_length, expected.image_length) << what;
+        EXPECT_EQ(client.unpacked_length, expected.unpacked_length) << what;
+        EXPECT_EQ(client.crc32, expected.crc32) << what;
+        // The head ends with the image's header byte.
+        EXPECT_EQ(needed, client.image_offset + 1) << what;
+    }
+    if (stub == CARRIER_OK) {
+        EXPECT_EQ(head_stub_length, stub_length) << what;
+        EXPECT_EQ(memcmp(head.data(), whole.data(), std::min(head_stub_length, stub_length)), 0)
+            << what;
+    }
+    // A shorter head reads as a file cut short: never a client.
+    for (uint32_t n : {needed - 1, needed / 2, (uint32_t)64}) {
+        Bytes cut(file.begin(), file.begin() + n);
+        EXPECT_NE(find_client_in_head(cut.data(), n, (uint32_t)file.size(), &client), CARRIER_OK)
+            << what << " cut at " << n;
+    }
+}
+
 }  // namespace
 
 TEST(Carrier, TheClientIsFoundInTheFileAndInTheMappedImage)
 {
     Bytes stub = stub_program(), image = stored_image(3000);
     Bytes setup = attach(stub, image);
-    EXPECT_EQ(setup.size(), stub.size() + 0xc00);  // 20 + 3001 bytes, padded to 0x200
+    // The client's data on the next page boundary, 20 + 3001 bytes padded to 0x200.
+    ASSERT_LT(stub.size(), 0x1000u);
+    EXPECT_EQ(setup.size(), 0x1000u + 0xc00);
     EXPECT_EQ(get32(setup, IMAGE_SIZE), 0x4000u);
     EXPECT_NE(get32(setup, CHECKSUM), get32(stub, CHECKSUM));
     for (CarrierView view : {CARRIER_FILE, CARRIER_MAPPED}) {
@@ -82,6 +137,9 @@ TEST(Carrier, TheClientIsFoundInTheFileAndInTheMappedImage)
     }
     EXPECT_EQ(find(stub), CARRIER_ERR_NO_CLIENT);
     EXPECT_EQ(find(mapped(stub), CARRIER_MAPPED), CARRIER_ERR_NO_CLIENT);
+    expect_head_agrees(setup, "a setup program");
+    expect_head_agrees(signed_copy(setup), "a signed setup program");
+    expect_head_agrees(stub, "a stub");
 }
 
 // The stub form undoes the attachment and a signature exactly, and leaves a stub as it
@@ -96,6 +154,14 @@ TEST(Carrier, TheStubComesBackByteForByte)
     EXPECT_TRUE(stub_form(signed_copy(stub)) == stub);
     EXPECT_TRUE(stub_form(signed_copy(setup)) == stub);
     EXPECT_TRUE(attach(stub_form(attach(stub, stored_image(5000))), image) == setup);
+    // A stub with data after its sections (a symbol table, say) has its client on the
+    // file alignment after that data, and comes back with it.
+    Bytes trailing = stub;
+    trailing.resize(stub.size() + 0x200, 0x5a);
+    trailing = stub_form(trailing);  // with its checksum
+    Bytes with_trailing = attach(trailing, image);
+    EXPECT_EQ(get32(with_trailing, TABLE + 80 + 20), trailing.size());
+    EXPECT_TRUE(stub_form(with_trailing) == trailing);
     CarriedClient client;
     ASSERT_EQ(find_carried_client(signed_copy(setup).data(), (uint32_t)setup.size() + 24,
                                   CARRIER_FILE, &client), CARRIER_OK);
@@ -131,8 +197,8 @@ TEST(Carrier, DamagedProgramsGiveTheirResult)
         {"signature not at the end", SECURITY, 0x500, CARRIER_ERR_LAYOUT},
         {"client data past the end", client + 16, 0x400, CARRIER_ERR_LAYOUT},
         {"client data at a huge offset", client + 20, 0xfffffe00u, CARRIER_ERR_LAYOUT},
-        {"a section after the client", TABLE + 20, 0x800, CARRIER_ERR_LAYOUT},
-        {"symbols after the client", PE + 12, 0x900, CARRIER_ERR_LAYOUT},
+        {"a section after the client", TABLE + 20, 0x1000, CARRIER_ERR_LAYOUT},
+        {"symbols after the client", PE + 12, 0x1100, CARRIER_ERR_LAYOUT},
         {"magic", record, 0, CARRIER_ERR_RECORD},
         {"record longer than its section", client + 8, 10, CARRIER_ERR_RECORD},
         {"image longer than the record", record + 8, 102, CARRIER_ERR_RECORD},
@@ -149,6 +215,7 @@ TEST(Carrier, DamagedProgramsGiveTheirResult)
         if (c.at == SECURITY + 4)
             put32(file, SECURITY, (uint32_t)file.size() - 0x200);
         EXPECT_EQ(find(file), c.result) << c.what;
+        expect_head_agrees(file, c.what);
         uint32_t length = 0;
         if (c.result != CARRIER_ERR_RECORD) {
             EXPECT_EQ(make_stub_form(file.data(), (uint32_t)file.size(), &length), c.result)
@@ -214,7 +281,12 @@ TEST(Carrier, TheSignatureOfASignedStubIsKept)
     EXPECT_EQ(signature.checksum, get32(stub, CHECKSUM));
 
     const Bytes image = stored_image(100);
-    CarriedClient client = {image.data(), (int32_t)image.size(), 100, 0x12345678u, signature};
+    CarriedClient client = {};
+    client.image = image.data();
+    client.image_length = (int32_t)image.size();
+    client.unpacked_length = 100;
+    client.crc32 = 0x12345678u;
+    client.signature = signature;
     const Bytes setup = setup_program(stub, client);
     for (const Bytes &program : {setup, signed_copy(setup)}) {
         CarriedClient found;
@@ -245,6 +317,7 @@ TEST(Carrier, TheSignatureOfASignedStubIsKept)
 TEST(Carrier, AnEmptyClientIsStored)
 {
     EXPECT_EQ(find(attach(stub_program(), stored_image(0))), CARRIER_OK);
+    expect_head_agrees(attach(stub_program(), stored_image(0)), "an empty client");
     Bytes file = attach(stub_program(), stored_image(100));
     const size_t record = file.size() - 0x200;
     file[record + CARRIER_RECORD_HEADER] = IMAGE_PACKED;

@@ -129,9 +129,13 @@ bool delete_shell_folder(const char *name)
     return ok;
 }
 
+// In the prefix's temporary folder: process ids are unique within one Wine prefix only,
+// and tests of these programs run in several prefixes at once, from one build folder.
 static std::string log_name()
 {
-    return "install_test." + std::to_string(GetCurrentProcessId()) + ".log";
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + "install_test." + std::to_string(GetCurrentProcessId()) + ".log";
 }
 
 void open_test_log()

@@ -312,19 +312,24 @@ TEST(WindowsDirectory, ALongerDirectoryIsFetchedAgain)
     }
 }
 
-// The uninstaller, the running program without its client, and the entry that starts it (its values
-// are read back end to end, tests/setup); when the
-// uninstaller cannot be written the installation still succeeds, with no entry pointing
-// at a missing file, and the log says why.
+// The uninstaller is the running program's stub form, byte for byte as the whole file
+// gives it, though the installation reads only the bytes before the client; the entry
+// that starts it is made anew (its values are read back end to end, tests/setup). When
+// the uninstaller cannot be written the installation still succeeds, with no entry
+// pointing at a missing file, and the log says why.
 TEST_F(Install, WritesTheUninstallerAndItsEntryOrLogsWhyNot)
 {
     use("t-entry");
     ASSERT_EQ(install_client(nickname.c_str(), 1), OUTCOME_SUCCESS);
     std::string uninstaller = install_directory(nickname) + UNINSTALLER_FILE;
-    OwnProgram program;
-    ASSERT_EQ(read_own_program(&program), CARRIER_OK);
-    Bytes mine(program.file, program.file + program.stub_length), written;
-    free_own_program(&program);
+    // The stub form of the whole file, made here.
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    Bytes mine, written;
+    ASSERT_TRUE(read_file(self, &mine));
+    uint32_t stub_length = 0;
+    ASSERT_EQ(make_stub_form(mine.data(), (uint32_t)mine.size(), &stub_length), CARRIER_OK);
+    mine.resize(stub_length);
     ASSERT_TRUE(read_file(uninstaller, &written));
     EXPECT_TRUE(written == mine);
     CarriedClient client;

@@ -39,26 +39,47 @@ TEST(OwnImage, TheCarriedClientUnpacksToTheClient)
     EXPECT_EQ(client.crc32, crc32_update(0, expected.data(), expected.size()));
 }
 
-// The file read once gives the client and the stub: the stub carries nothing, and the
-// client attached to it again gives back the file.
+// The file's headers, stub and record give the client and the stub form that the whole
+// file gives, the file then at the image, which the client's record describes: the
+// stub carries nothing, and the client attached to it again gives back the file.
 TEST(OwnImage, TheFileGivesTheClientAndTheStub)
 {
+    Bytes file = own_file();
+    Bytes whole = file;
+    CarriedClient expected;
+    uint32_t stub_length = 0;
+    ASSERT_EQ(find_carried_client(whole.data(), (uint32_t)whole.size(), CARRIER_FILE, &expected),
+              CARRIER_OK);
+    ASSERT_EQ(make_stub_form(whole.data(), (uint32_t)whole.size(), &stub_length), CARRIER_OK);
+
     OwnProgram program;
-    ASSERT_EQ(read_own_program(&program), CARRIER_OK);
+    ASSERT_EQ(open_own_program(&program), CARRIER_OK);
+    EXPECT_EQ(program.client.image, nullptr);
+    EXPECT_EQ(program.client.image_offset, (uint32_t)(expected.image - whole.data()));
+    EXPECT_EQ(program.client.image_length, expected.image_length);
+    EXPECT_EQ(program.client.unpacked_length, expected.unpacked_length);
+    EXPECT_EQ(program.client.crc32, expected.crc32);
+    ASSERT_EQ(program.stub_length, stub_length);
+    EXPECT_EQ(memcmp(program.stub, whole.data(), stub_length), 0);
     CarriedClient none, mapped;
-    EXPECT_EQ(find_carried_client(program.file, program.stub_length, CARRIER_FILE, &none),
+    EXPECT_EQ(find_carried_client(program.stub, program.stub_length, CARRIER_FILE, &none),
               CARRIER_ERR_NO_CLIENT);
     ASSERT_EQ(find_own_client(&mapped), CARRIER_OK);
-    EXPECT_EQ(program.client.image_length, mapped.image_length);
-    EXPECT_EQ(program.client.crc32, mapped.crc32);
-    EXPECT_EQ(memcmp(program.client.image, mapped.image, (size_t)mapped.image_length), 0);
-    Bytes file = own_file();
-    EXPECT_LT(program.stub_length, file.size());
+    EXPECT_EQ(mapped.image_length, expected.image_length);
+
+    // The image, read on from where the file is left, is the one in the file.
+    Bytes image((size_t)program.client.image_length);
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile((HANDLE)program.file, image.data(), (DWORD)image.size(), &got, nullptr));
+    ASSERT_EQ(got, image.size());
+    EXPECT_EQ(memcmp(image.data(), mapped.image, image.size()), 0);
+    CarriedClient client = program.client;
+    client.image = image.data();
     Bytes again(file.size());
     uint32_t again_length = 0;
-    ASSERT_EQ(attach_client(program.file, program.stub_length, &program.client, again.data(),
+    ASSERT_EQ(attach_client(program.stub, program.stub_length, &client, again.data(),
                             (uint32_t)again.size(), &again_length), CARRIER_OK);
     EXPECT_EQ(again_length, file.size());
     EXPECT_TRUE(again == file);
-    free_own_program(&program);
+    close_own_program(&program);
 }

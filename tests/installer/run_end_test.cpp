@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 
 #include "run_end.h"
@@ -79,7 +78,6 @@ TEST(RunEnds, TheReadmeTableIsTheTable)
     std::map<unsigned, std::string> listed;
     std::string line;
     bool in_table = false;
-    const std::regex row("\\| ([0-9]+) \\| (.*) \\|");
     while (std::getline(readme, line)) {
         if (line == "| status | outcome |") {
             in_table = true;
@@ -87,11 +85,13 @@ TEST(RunEnds, TheReadmeTableIsTheTable)
         }
         if (in_table && line.empty())
             break;
-        std::smatch m;
-        if (in_table && std::regex_match(line, m, row)) {
-            unsigned status = (unsigned)std::stoul(m[1]);
+        // A row: "| N | wording |".
+        unsigned status = 0;
+        int wording = 0;
+        if (in_table && sscanf(line.c_str(), "| %u | %n", &status, &wording) == 1 && wording > 0 &&
+            line.size() >= (size_t)wording + 2 && line.compare(line.size() - 2, 2, " |") == 0) {
             EXPECT_EQ(listed.count(status), 0u) << "listed twice: " << status;
-            listed[status] = m[2];
+            listed[status] = line.substr(wording, line.size() - 2 - wording);
         }
     }
     std::map<unsigned, std::string> expected;

@@ -96,13 +96,13 @@ TEST(PrivateFolder, TheDescriptorAllowsTheUserSystemAndAdministratorsAlone)
     LocalFree(descriptor);
 }
 
-// A folder made now, and one that is there and the user's, are ready; neither is a
-// link, nor is a plain file in it.
+// A folder made now (told apart, so that a failed installation can remove it), and one
+// that is there and the user's, are ready; neither is a link, nor is a plain file in it.
 TEST(PrivateFolder, ANewFolderAndTheUsersOwnAreReady)
 {
     const char *dir = "C:\\t-private";
     RemoveDirectoryA(dir);
-    EXPECT_EQ(prepare_private_folder(dir), FOLDER_READY);
+    EXPECT_EQ(prepare_private_folder(dir), FOLDER_MADE);
     DWORD attributes = GetFileAttributesA(dir);
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
     EXPECT_EQ(prepare_private_folder(dir), FOLDER_READY);

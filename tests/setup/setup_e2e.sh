@@ -24,6 +24,10 @@ fi
 if [ -z "${DISPLAY:-}" ]; then
     exec "$scripts/with-display.sh" --prefix="$prefix" "$0" "$@"
 fi
+# A case that ctest gave a slot of the run drives the slot's display and prefix.
+. "$scripts/slots.sh"
+enter_slot "$prefix"
+prefix=$slot_prefix
 . "$scripts/setup-drive.sh"
 drive_init "$prefix" "$bin"
 drive_locale=$locale
@@ -305,6 +309,23 @@ visible_client() {
     xdotool search --onlyvisible --name "^CHAT $1\$" 2>/dev/null
 }
 
+# The uninstaller's question box, answered with Enter, then its report, dismissed with
+# Enter; each box's text is checked to hold $1 and $2 when they are given.
+confirm_removal() {
+    wait_window "Quelmora Chat" || fail "the uninstaller asked nothing"
+    [ -z "${1:-}" ] || expect_read "$(reader texts "Quelmora Chat")" "the question" "$1"
+    focus_setup || fail "cannot focus the question"
+    local question=$setup_window
+    xdotool key Return
+    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
+        sleep 0.05
+    done
+    [ -n "$setup_window" ] || fail "no box after the removal"
+    [ -z "${2:-}" ] || expect_read "$(reader texts "Quelmora Chat")" "the report" "$2"
+    focus_setup || fail "cannot focus the report"
+    xdotool key Return
+}
+
 case $case_name in
 language)
     # Where the window stands, its title, and an installation in the language of
@@ -487,15 +508,7 @@ UninstallString=\"$command\"" "the entry"
     expect_eq "$listed" "QuelmoraChat.t-un|||Quelmora Chat (t-un)" "the app list"
     wine_run uninstaller --remove QuelmoraChat.t-un </dev/null >/dev/null &
     app_list=$!
-    wait_window "Quelmora Chat" || fail "the uninstaller started from the app list asked nothing"
-    focus_setup || fail "cannot focus the question"
-    question=$setup_window
-    xdotool key Return
-    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
-        sleep 0.05
-    done
-    focus_setup || fail "cannot focus the report"
-    xdotool key Return
+    confirm_removal
     wait "$app_list" || fail "the app list cannot start the uninstaller"
     deadline=$(($(date +%s) + drive_bound))
     while [ -e "$dir" ] && [ "$(date +%s)" -le $deadline ]; do sleep 0.05; done
@@ -557,20 +570,8 @@ uninstall-box)
     expect_eq "$command" '"C:\chat.t-box\uninstall.exe"' "the entry's command line"
     command=${command#\"}
     start_program "${command%\"}" /lang=de
-    wait_window "Quelmora Chat" || fail "the app list's command asked nothing"
-    expect_read "$(reader texts "Quelmora Chat")" "the German question" \
-        "Möchten Sie Quelmora Chat für den Namen t-box entfernen?"
-    focus_setup || fail "cannot focus the question"
-    question=$setup_window
-    xdotool key Return
-    while wait_window "Quelmora Chat" && [ "$setup_window" = "$question" ]; do
-        sleep 0.05
-    done
-    [ -n "$setup_window" ] || fail "no box after the removal"
-    expect_read "$(reader texts "Quelmora Chat")" "the report" \
+    confirm_removal "Möchten Sie Quelmora Chat für den Namen t-box entfernen?" \
         "Quelmora Chat für den Namen t-box wurde entfernt."
-    focus_setup || fail "cannot focus the report"
-    xdotool key Return
     expect_exit 0
     check_uninstalled t-box
     clear_moved_uninstallers
@@ -718,23 +719,39 @@ stub)
     expect_eq "$(leftovers)" "$before" "what the stub left"
     ;;
 signed)
-    # The release signed with a throw-away certificate installs; one byte changed in
+    # The release signed with a throw-away certificate installs, with an uninstaller
+    # that is the signed stub; one byte changed in
     # the carried image fails the signature check and the image check (outcome 11),
     # and nothing of the client is written.
     work=$(mktemp -d)
     trap 'cleanup; rm -rf "$work"' EXIT
     openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" \
         -days 1 -subj "/CN=Throw-away test signer" >/dev/null 2>&1 || fail "openssl"
-    "$scripts/dist.sh" "$bin" "$work/dist" "$work/cert.pem" "$work/key.pem" >/dev/null ||
+    "$scripts/dist.sh" --pack="$HOST_TOOLS/pack" --client="$client_file" \
+        --cert="$work/cert.pem" --key="$work/key.pem" "$bin" "$work/dist" >/dev/null ||
         fail "signing the release"
-    # A setup program made from the signed stub is the unsigned build's, to the byte.
-    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" "$work/repacked.exe" &&
-        cmp -s "$work/repacked.exe" "$bin/setup.exe" || fail "pack --setup on the signed stub"
+    # The released setup.exe is, before its own signature, what `pack --setup` makes of
+    # the released (signed) stub.
+    "$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" \
+        "$work/repacked.exe" >/dev/null &&
+        osslsigncode remove-signature -in "$work/dist/setup.exe" -out "$work/unsigned.exe" \
+            >/dev/null 2>&1 &&
+        cmp -s "$work/repacked.exe" "$work/unsigned.exe" || fail "pack --setup on the signed stub"
+    # pack says what it found: the client's version and the kept signature.
+    packed=$("$HOST_TOOLS/pack" --setup "$work/dist/setup-stub.exe" "$client_file" \
+        "$work/repacked.exe") || fail "pack --setup"
+    expect_read "$packed" "what pack said" "version 2.4.0.17" \
+        "the uninstaller it installs keeps the stub's signature"
     drive_setup=$work/dist/setup.exe
     remove t_sig
     start_setup /nick=t_sig
     expect_exit 0
     check_installed t_sig "$language"
+    # The installed uninstaller is the released, signed stub, and its signature holds.
+    cmp -s "$drive_c/chat.t_sig/uninstall.exe" "$work/dist/setup-stub.exe" ||
+        fail "the uninstaller is not the signed stub"
+    osslsigncode verify -CAfile "$work/cert.pem" -in "$drive_c/chat.t_sig/uninstall.exe" \
+        >/dev/null 2>&1 || fail "the uninstaller's signature does not verify"
     remove t_sig
     cp "$work/dist/setup.exe" "$work/damaged.exe"
     "$HOST_TOOLS/damage_client" --image "$work/damaged.exe" "$client_file" ||

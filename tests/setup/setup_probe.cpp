@@ -82,7 +82,7 @@ std::string ansi(const char *oem)
 
 HWND setup_window()
 {
-    return FindWindowA("C", ansi(itransl_sentence(0)).c_str());
+    return FindWindowA("C", ansi(itransl_sentence(SENTENCE_TITLE)).c_str());
 }
 
 // The density that the window is looked at for (--dpi=, else the display's).
@@ -99,18 +99,18 @@ int32_t sc(int32_t v)
 bool box_texts(const char *kind, const char *arg, std::string *title, std::string *text,
                std::string *label)
 {
-    *title = ansi(itransl_sentence(5));
+    *title = ansi(itransl_sentence(SENTENCE_ERROR_TITLE));
     *label = " OK ";
     if (strcmp(kind, "empty") == 0) {
-        *text = ansi(itransl_sentence(6));
+        *text = ansi(itransl_sentence(SENTENCE_NICKNAME_EMPTY));
     } else if (strcmp(kind, "character") == 0) {
-        *text = ansi(itransl_sentence(7));
+        *text = ansi(itransl_sentence(SENTENCE_NICKNAME_CHARACTERS));
     } else if (strcmp(kind, "failure") == 0 && arg) {
         *text = ansi(itransl_sentence(atoi(arg)));
-        *label = ansi(itransl_sentence(9));
+        *label = ansi(itransl_sentence(SENTENCE_FAILURE_BUTTON));
     } else if (strcmp(kind, "success") == 0 && arg) {
         char message[512];
-        snprintf(message, sizeof message, itransl_sentence(14), arg);
+        snprintf(message, sizeof message, itransl_sentence(SENTENCE_SUCCESS), arg);
         *title = " INFO ";
         *text = ansi(message);
     } else {
@@ -140,7 +140,8 @@ template <typename MakeLayout> int wait_for_layout(const char *what, MakeLayout 
 
 int wait_dialog(const char *nickname, bool pressed)
 {
-    std::string prompt = ansi(itransl_sentence(3)), label = ansi(itransl_sentence(4));
+    std::string prompt = ansi(itransl_sentence(SENTENCE_PROMPT)),
+                label = ansi(itransl_sentence(SENTENCE_CONTINUE));
     return wait_for_layout("dialog", [&](int32_t, int32_t) {
         return dialog_layout(prompt, label, nickname, pressed, layout_dpi);
     });

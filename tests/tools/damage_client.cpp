@@ -91,8 +91,11 @@ int main(int argc, char **argv)
     }
     std::string image = std::string(1, '\0') + client;
     image[1 + client.size() / 2] ^= 0xff;
-    CarriedClient altered = {bytes(image), (int32_t)image.size(), (int32_t)client.size(),
-                             crc32_update(0, (const uint8_t *)client.data(), client.size()), {}};
+    CarriedClient altered = {};
+    altered.image = bytes(image);
+    altered.image_length = (int32_t)image.size();
+    altered.unpacked_length = (int32_t)client.size();
+    altered.crc32 = crc32_update(0, (const uint8_t *)client.data(), client.size());
     uint32_t length = 0, total = 0;
     result = make_stub_form(bytes(program), (uint32_t)program.size(), &length);
     if (result == CARRIER_OK)

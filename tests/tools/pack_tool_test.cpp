@@ -33,14 +33,14 @@ std::string slurp(const std::string &path)
 
 // Runs pack with the given arguments (already quoted for the shell); before is shell
 // text run first in the same shell (a umask, say), feed a command whose output is
-// piped into pack.
+// piped into pack. The tool's path is quoted: the build tree's may hold spaces.
 ToolRun pack(const std::string &args, const std::string &before = "",
              const std::string &feed = "")
 {
     const std::string out = scratch_path("pack_stdout"), err = scratch_path("pack_stderr");
     std::string command = before + (before.empty() ? "" : "; ") + feed +
-                          (feed.empty() ? "" : " | ") + PACK_PATH + " " + args + " 2>" + err +
-                          " >" + out;
+                          (feed.empty() ? "" : " | ") + "'" + PACK_PATH + "' " + args +
+                          " 2>" + err + " >" + out;
     int rc = system(command.c_str());
     ToolRun r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -118,8 +118,11 @@ Bytes program(ProgramKind kind, int seed = 0)
 Bytes carrying(const Bytes &stub, const Bytes &data)
 {
     Bytes image = concat(Bytes{0}, data);
-    CarriedClient client = {image.data(), (int32_t)image.size(), (int32_t)data.size(),
-                            crc32_update(0, data.data(), data.size()), {}};
+    CarriedClient client = {};
+    client.image = image.data();
+    client.image_length = (int32_t)image.size();
+    client.unpacked_length = (int32_t)data.size();
+    client.crc32 = crc32_update(0, data.data(), data.size());
     return setup_program(stub, client);
 }
 
