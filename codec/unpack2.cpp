@@ -237,8 +237,8 @@ static inline int32_t value_of(uint32_t e, bit_word saved, bit_word after)
 
 // value_of for a distance entry d, in fewer steps: its code bits are shifted out by a
 // 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of the entry:
-// its code bits and bit 12, which only a length sets. It is checked once,
-// below: an assertion here measured 1% slower.
+// its code bits and bit 12, which only a length sets. It is checked once, below: an
+// assertion here measured 1% slower.
 static_assert((ENTRY_VALUE & ENTRY_LENGTH_EXTRA) == 0 && MAX_CODE_BITS < 16,
               "a distance entry's bits 8-12 are its code bits");
 static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
@@ -250,8 +250,8 @@ static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
 // The distance table lies at a fixed offset from the literal/length table, and the fast
 // loops reach it as tables[DISTANCES + i], where tables is the literal/length table: the
 // offset goes into the address, and one register serves both tables. As a pointer of
-// its own, the compiler kept it in a second register, which on the 64-bit host pushed
-// the loop's bounds out of registers into memory.
+// its own it took a second register, and on the 64-bit host the loop's bounds went to
+// memory for want of one.
 enum {
     DISTANCES = (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
                 sizeof(uint32_t)
