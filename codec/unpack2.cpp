@@ -222,20 +222,23 @@ static inline int32_t take_flat(FlatBits *f, int32_t n)
 
 static inline bool is_literal(uint32_t e) { return (int32_t)e < 0; }
 
-// The length or distance of entry e from the bits it stood for, saved before they were
-// dropped all at once: the base plus the extra bits above the code. Dropping the whole
-// entry with one shift lets the next lookup start without waiting for the extra bits.
-static inline int32_t value_of(uint32_t e, bit_word saved)
+// The length of entry e from the bits it stood for, saved before they were dropped all
+// at once: the base plus the extra bits above the code. Dropping the whole entry with
+// one shift lets the next lookup start without waiting for the extra bits. The bits e
+// stood for are the saved bits less the bits after them shifted back into place; the
+// shift count is the entry's low byte, its bit count (bits 5-7 are 0). With a mask of
+// the bit count instead, the compiler computed the mask's count with the drop at the
+// top of the loop and held it in a register for this rare path.
+static inline int32_t value_of(uint32_t e, bit_word saved, bit_word after)
 {
-    return entry_value(e) +
-           (int32_t)((saved & (((bit_word)1 << entry_bits(e)) - 1)) >> entry_code_bits(e));
+    uint32_t own = (uint32_t)(saved ^ (after << (uint8_t)e));
+    return entry_value(e) + (int32_t)(own >> entry_code_bits(e));
 }
 
-// value_of for a distance entry d, in fewer steps: the bits d stood for are the saved
-// bits less the bits after them shifted back into place, and its code bits are shifted
-// out by a 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of
-// the entry: its code bits and bit 12, which only a length sets. It is checked once,
-// below: an assertion here measured 1% slower.
+// value_of for a distance entry d, in fewer steps: its code bits are shifted out by a
+// 32-bit shift (all of its bits fit), whose count is taken from bits 8-12 of the entry:
+// its code bits and bit 12, which only a length sets. It is checked once, below: an
+// assertion here measured 1% slower.
 static_assert((ENTRY_VALUE & ENTRY_LENGTH_EXTRA) == 0 && MAX_CODE_BITS < 16,
               "a distance entry's bits 8-12 are its code bits");
 static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
@@ -243,6 +246,16 @@ static inline int32_t distance_of(uint32_t d, bit_word saved, bit_word after)
     uint32_t own = (uint32_t)(saved ^ (after << (d & (BIT_WORD_BITS - 1))));
     return entry_value(d) + (int32_t)(own >> ((d >> 8) & 31));
 }
+
+// The distance table lies at a fixed offset from the literal/length table, and the fast
+// loops reach it as tables[DISTANCES + i], where tables is the literal/length table: the
+// offset goes into the address, and one register serves both tables. As a pointer of
+// its own it took a second register, and on the 64-bit host the loop's bounds went to
+// memory for want of one.
+enum {
+    DISTANCES = (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
+                sizeof(uint32_t)
+};
 
 // The first-level entry of the literal/length table; a second-level one is looked up
 // only when the entry is no literal (literal codes rarely pass the first level).
@@ -282,7 +295,7 @@ static inline __attribute__((always_inline)) int length_after_drop(FlatBits *f,
     if (kind != ENTRY_LENGTH)
         return kind == ENTRY_END ? 1 : kind == ENTRY_BAD_LENGTH ? CODEC_ERR_BAD_LENGTH
                                                                 : CODEC_ERR_BAD_CODE;
-    *length = value_of(*e, saved);
+    *length = value_of(*e, saved, f->bits);
     return refused_length(*length) ? CODEC_ERR_BAD_LENGTH : 0;
 }
 
@@ -298,11 +311,11 @@ enum { MAX_LENGTH_BITS = MAX_CODE_BITS + 5, MAX_DISTANCE_BITS = MAX_CODE_BITS + 
 // shared libraries). The empty asm keeps the compiler from sinking the load into the
 // match path. On 32-bit words the bits may be too few: it is 0, and take_distance looks
 // the entry up after a word load.
-static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word bits)
+static inline uint32_t early_distance_entry(const uint32_t *tables, bit_word bits)
 {
     if (BIT_WORD_BITS < 64)
         return 0;
-    uint32_t d = distances[bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+    uint32_t d = tables[DISTANCES + (bits & ((1u << DISTANCE_TABLE_BITS) - 1))];
 #if defined(__GNUC__)
     __asm__ volatile("" : "+r"(d));
 #endif
@@ -318,19 +331,19 @@ static inline uint32_t early_distance_entry(const uint32_t *distances, bit_word 
 // the load comes first, then the lookup.
 static_assert(BIT_WORD_BITS < 64 || 64 - MAX_LENGTH_BITS - MAX_DISTANCE_BITS >= MAX_CODE_BITS,
               "a match's bits leave the next code in a 64-bit buffer");
-static inline bool take_distance(FlatBits *f, const uint32_t *distances, uint32_t d,
+static inline bool take_distance(FlatBits *f, const uint32_t *tables, uint32_t d,
                                  int32_t *distance)
 {
     if (BIT_WORD_BITS < 64) {
         load_flat(f);
-        d = distances[f->bits & ((1u << DISTANCE_TABLE_BITS) - 1)];
+        d = tables[DISTANCES + (f->bits & ((1u << DISTANCE_TABLE_BITS) - 1))];
     }
     // A distance entry is a value; any other kind is a second level or an empty slot.
     if (RARELY(d & ENTRY_NOT_VALUE)) {
         if ((d & ENTRY_KIND) != ENTRY_SUB)
             return false;
-        d = distances[entry_value(d) +
-                      ((f->bits >> DISTANCE_TABLE_BITS) & ((1u << entry_sub_bits(d)) - 1))];
+        d = tables[DISTANCES + entry_value(d) +
+                   ((f->bits >> DISTANCE_TABLE_BITS) & ((1u << entry_sub_bits(d)) - 1))];
         if ((d & ENTRY_KIND) == ENTRY_EMPTY)
             return false;
     }
@@ -360,175 +373,229 @@ static inline void next_entry_after_match(FlatBits *f, const uint32_t *literals,
         load_flat(f);  // the bits under e stay as they are
 }
 
-// Decodes symbols while the fast loop's conditions hold. Returns 1 at the end of the
-// block, 0 when the conditions no longer hold, or a negative result, with the faults
-// judged in the same order as the one-symbol path below. The entry of the next symbol
-// is looked up as soon as its bits are known, before the current one's work is done,
-// and on 64-bit words a literal after a literal is decoded from the same word load.
-int fast_symbols_ring(UnpackState *s)
+// ---- The fast loop, made for each kind of output ----
+
+// The fast loop is written once (fast_symbols, below) and made for each kind of output,
+// through the small functions of its output type. The two kinds differ in what lies at
+// and past the output position, and so in what each test of the loop guards:
+//   Into memory (FlatOutput), the bytes from the output position on are not output
+//   yet. A byte may be stored there before its entry is known to be a literal: a match
+//   or the end overwrites it, or leaves it past the output. The loop runs while the
+//   longest match and its copy's spill fit, so that no match needs a test of its own;
+//   a distance may reach back to the first byte of the destination, which holds all the
+//   history there is.
+//   Through callbacks (RingOutput), the ring position holds history once the ring has
+//   wrapped: the byte 32,768 back, which a match of that distance still reads. A byte
+//   is stored only once it is known to be a literal. The loop runs while two literals
+//   fit; a match that passes the ring's end goes through copy_match, which hands the
+//   full ring over when its next byte arrives, as the one-symbol path does (no read can
+//   come between, so the calls come in the same order). A distance may reach before the
+//   first byte only once the ring has wrapped, and a source may wrap round its end,
+//   which copy_match also copies.
+
+// Into memory: the output position as a pointer that the copies advance.
+struct FlatOutput {
+    uint8_t *start;
+    uint8_t *at;    // the output position
+    uint8_t *last;  // the last position where the longest match and its spill fit
+};
+
+// Through callbacks: the writer's position in the ring, in locals as the reader's state
+// is (FlatBits), and a pointer as into memory, so that a literal is stored without the
+// ring's base. Both types name the output position at and its bound last.
+struct RingOutput {
+    uint8_t *start;  // the ring
+    uint8_t *at;     // the output position
+    uint8_t *last;   // the last position with room for two literals
+    bool wrapped;
+};
+
+// Takes the writer's position; false when there is no room for the loop.
+static inline bool open_output(FlatOutput *o, const ByteWriter *out)
 {
-    BitReader *in = &s->in;
-    ByteWriter *out = &s->out;
-    if (in->fill - in->position < FAST_INPUT)
-        return 0;
-    FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
-    const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
-    uint8_t *buffer = out->buffer;
-    int32_t count = out->count;
-    bool wrapped = out->wrapped;
-    // Room for two literals. A match that does not fit goes through copy_match, which
-    // hands the full ring over when its next byte arrives, as the one-symbol path does:
-    // no read can come between, so the calls come in the same order.
-    const int32_t last_count = out->limit - 2;
-    const uint32_t *literals = s->literal_table;
-    const uint32_t *distances = s->distance_table;
-    int result = 0;
-    load_flat(&f);
-    uint32_t e = first_level(literals, f.bits);
-    while (f.next <= next_last && count <= last_count) {
-        // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
-        // at its start. Its bits are dropped and the next entry looked up before it is
-        // known to be a literal, as in fast_symbols_flat (but for the byte: the ring
-        // position holds history that a match may still read).
-        bit_word saved = f.bits;
-        drop_flat(&f, e);
-        uint32_t after = first_level(literals, f.bits);
-        uint32_t early = early_distance_entry(distances, f.bits);
-        if (is_literal(e)) {
-            buffer[count++] = (uint8_t)(e >> 16);
-            e = after;
-            if (BIT_WORD_BITS >= 64) {
-                // 56 - 15 bits left: enough for the next code, and after a second
-                // literal for the one after it.
-                if (is_literal(e)) {
-                    drop_flat(&f, e);
-                    buffer[count++] = (uint8_t)(e >> 16);
-                    e = first_level(literals, f.bits);
-                }
-                load_flat(&f);  // the bits under e stay as they are
-            } else {
-                load_flat(&f);
-                e = first_level(literals, f.bits);
-            }
-            continue;
-        }
-        int32_t length, distance;
-        int step = length_after_drop(&f, literals, saved, &e, &length);
-        if (step == LOOK_AGAIN)
-            continue;
-        if (step == 0 && !take_distance(&f, distances, early, &distance))
-            step = CODEC_ERR_BAD_CODE;
-        if (step != 0) {
-            result = step;
-            break;
-        }
-        if (distance > count && !wrapped) {
-            result = CODEC_ERR_DISTANCE;
-            break;
-        }
-        next_entry_after_match(&f, literals, &e);
-        if (count + length > CODEC_CHUNK) {
-            out->count = count;
-            result = copy_match(s, length, distance);
-            count = out->count;
-            wrapped = out->wrapped;
-            if (result < 0)
-                break;
-            continue;
-        }
-        int32_t source = count - distance;
-        if (source < 0)
-            source += WINDOW_SIZE;
-        if (source + length <= CODEC_CHUNK) {
-            copy_within(buffer, count, source, length);
-            count += length;
-        } else {
-            for (int32_t i = 0; i < length; i++) {
-                buffer[count++] = buffer[source];
-                source = (source + 1) & (WINDOW_SIZE - 1);
-            }
-        }
+    if (out->limit - out->count < MAX_MATCH + FLAT_SPILL)
+        return false;
+    o->start = out->buffer;
+    o->at = out->buffer + out->count;
+    o->last = out->buffer + (out->limit - MAX_MATCH - FLAT_SPILL);
+    return true;
+}
+
+static inline bool open_output(RingOutput *o, const ByteWriter *out)
+{
+    if (out->count > out->limit - 2)
+        return false;
+    o->start = out->buffer;
+    o->at = out->buffer + out->count;
+    o->last = out->buffer + (out->limit - 2);
+    o->wrapped = out->wrapped;
+    return true;
+}
+
+static inline void close_output(const FlatOutput *o, ByteWriter *out)
+{
+    out->count = (int32_t)(o->at - o->start);
+}
+
+static inline void close_output(const RingOutput *o, ByteWriter *out)
+{
+    out->count = (int32_t)(o->at - o->start);
+}
+
+// The byte of entry e, stored at the output position before e is known to be a
+// literal, where that position is not output yet.
+static inline void store_ahead(FlatOutput *o, uint32_t e)
+{
+    *o->at = (uint8_t)(e >> 16);
+}
+static inline void store_ahead(RingOutput *, uint32_t) {}
+
+// Entry e is a literal: its byte is output (store_ahead has stored it into memory).
+static inline void keep_literal(FlatOutput *o, uint32_t) { o->at++; }
+static inline void keep_literal(RingOutput *o, uint32_t e)
+{
+    *o->at++ = (uint8_t)(e >> 16);
+}
+
+// On 64-bit words, the entry e after a literal, decoded from the same word load when it
+// is a literal too: the 56 - 15 bits left are enough for its code, and after it for the
+// code of the one after it, whose entry is then e.
+static inline void second_literal(FlatOutput *o, FlatBits *f,
+                                                const uint32_t *literals, uint32_t *e)
+{
+    // Whether e is a literal is about as likely as not, so it is taken without a
+    // branch: its byte is stored whatever it is (store_ahead), and its bits and its byte
+    // count only when it is a literal (is_second all ones).
+    uint32_t is_second = (uint32_t)((int32_t)*e >> 31);
+    bit_word dropped = f->bits >> (*e & (BIT_WORD_BITS - 1));
+    uint32_t next = first_level(literals, dropped);
+    store_ahead(o, *e);
+    o->at += is_second & 1;
+    bit_word keep = (bit_word)(int64_t)(int32_t)is_second;
+    f->bits = (dropped & keep) | (f->bits & ~keep);
+    f->count -= *e & is_second;
+    // A conditional move: as a branch, or as a mask with two more steps on the way to
+    // the next lookup, this measured slower.
+    *e = is_second ? next : *e;
+}
+
+static inline void second_literal(RingOutput *o, FlatBits *f,
+                                                const uint32_t *literals, uint32_t *e)
+{
+    if (is_literal(*e)) {
+        drop_flat(f, *e);
+        keep_literal(o, *e);
+        *e = first_level(literals, f->bits);
     }
-    in->position = (int32_t)(f.next - in->chunk);
-    in->bits = f.bits;
-    in->bit_count = (int32_t)(f.count & (BIT_WORD_BITS - 1));
-    out->count = count;
+}
+
+// Whether a run of literals on 32-bit words goes in a loop of its own: into memory its
+// few values fit the registers of 32-bit x86; through callbacks the run measured 2%
+// slower than without it.
+static inline bool literal_runs(const FlatOutput *) { return true; }
+static inline bool literal_runs(const RingOutput *) { return false; }
+
+// Whether a distance reaches before the first byte of the output's history.
+static inline bool before_history(const FlatOutput *o, int32_t distance)
+{
+    return (size_t)(o->at - o->start) < (uint32_t)distance;
+}
+
+static inline bool before_history(const RingOutput *o, int32_t distance)
+{
+    return !o->wrapped && (size_t)(o->at - o->start) < (uint32_t)distance;
+}
+
+// Copies a match whose distance is known to be within the history: 0, or a negative
+// result of a ring hand-over. Through callbacks, only a match that lies wholly within
+// the ring, source and run, is copied here; the rare others go to copy_match, byte by
+// byte, out of the loop. With the byte loop of a wrapping source here, the compiler
+// had the loop's values in memory that it now keeps in registers (measured 10% faster
+// through callbacks, on 32-bit x86 and on the 64-bit host alike).
+static inline int copy_in_loop(FlatOutput *o, UnpackState *, int32_t length,
+                                             int32_t distance)
+{
+    // Both are positive: as machine words they need no sign extension.
+    size_t run = (uint32_t)length;
+    copy_ahead(o->at, (uint32_t)distance, run);
+    o->at += run;
+    return 0;
+}
+
+static inline int copy_in_loop(RingOutput *o, UnpackState *s, int32_t length,
+                                             int32_t distance)
+{
+    int32_t count = (int32_t)(o->at - o->start);
+    int32_t source = count - distance;
+    if (source < 0)
+        source += WINDOW_SIZE;
+    if (USUALLY(count + length <= CODEC_CHUNK && source + length <= CODEC_CHUNK)) {
+        copy_within(o->start, count, source, length);
+        o->at += length;
+        return 0;
+    }
+    s->out.count = count;
+    int result = copy_match(s, length, distance);
+    o->at = o->start + s->out.count;
+    o->wrapped = s->out.wrapped;
     return result;
 }
 
-// fast_symbols_ring for a flat destination, where the whole output is the history: no ring
-// to wrap, no history past the output to keep, and the output is a pointer that the
-// copies advance. The faults are judged in the same order.
-int fast_symbols_flat(UnpackState *s)
+// Decodes symbols while the fast loop's conditions hold: the chunk holds FAST_INPUT more
+// bytes and the output position (at) is at most its last. Returns 1 at the end of
+// the block, 0 when the conditions no longer hold, or a negative result, with the faults judged in
+// the same order as the one-symbol path below. The entry of the next symbol is looked up as soon as
+// its bits are known, before the current one's work is done, and on 64-bit words a literal after a
+// literal is decoded from the same word load.
+template <typename Output> static int fast_symbols(UnpackState *s)
 {
     BitReader *in = &s->in;
-    ByteWriter *out = &s->out;
-    if (in->fill - in->position < FAST_INPUT || out->limit - out->count < MAX_MATCH + FLAT_SPILL)
+    Output o;
+    if (in->fill - in->position < FAST_INPUT || !open_output(&o, &s->out))
         return 0;
     FlatBits f = {in->chunk + in->position, in->bits, (uint32_t)in->bit_count};
     const uint8_t *const next_last = in->chunk + (in->fill - FAST_INPUT);
-    uint8_t *const start = out->buffer;
-    uint8_t *dst = start + out->count;
-    uint8_t *const dst_last = start + (out->limit - MAX_MATCH - FLAT_SPILL);
-    // The distance table lies at a fixed offset from the literal/length table: one
-    // register serves both, which counts where registers are few (32-bit x86).
+    // The literal/length table, and the distance table behind it (DISTANCES).
     const uint32_t *const literals = s->literal_table;
-    const uint32_t *const distances =
-        literals + (offsetof(UnpackState, distance_table) - offsetof(UnpackState, literal_table)) /
-                       sizeof(uint32_t);
     int result = 0;
     load_flat(&f);
     uint32_t e = first_level(literals, f.bits);
     do {
         // Here the buffer holds at least 8 x (word size - 1) bits, and e is the entry
-        // at its start. Its bits are dropped, its byte stored and the next entry looked
-        // up before it is known to be a literal: any other entry drops the bits it
-        // stands for just the same (a second-level pointer is taken back below), and its
-        // byte lands where the output goes on, which the match or the end overwrites or
-        // leaves past the output. The work thus waits for no branch.
+        // at its start. Its bits are dropped, its byte stored ahead where the output
+        // allows it, and the next entry looked up before it is known to be a literal:
+        // any other entry drops the bits it stands for just the same (a second-level
+        // pointer is taken back below). The work thus waits for no branch.
         bit_word saved = f.bits;
         drop_flat(&f, e);
-        *dst = (uint8_t)(e >> 16);
+        store_ahead(&o, e);
         uint32_t after = first_level(literals, f.bits);
-        uint32_t early = early_distance_entry(distances, f.bits);
+        uint32_t early = early_distance_entry(literals, f.bits);
         if (is_literal(e)) {
-            dst++;
+            keep_literal(&o, e);
             e = after;
             if (BIT_WORD_BITS >= 64) {
-                // 56 - 15 bits left: enough for the next code, and after a second
-                // literal for the one after it. Whether the next entry is a literal
-                // too is about as likely as not, so it is taken without a branch: its
-                // byte is stored whatever it is (any other entry's lands where the
-                // output goes on, as at the top of the loop), and its bits and its byte
-                // count only when it is a literal (is_second all ones).
-                uint32_t is_second = (uint32_t)((int32_t)e >> 31);
-                bit_word dropped = f.bits >> (e & (BIT_WORD_BITS - 1));
-                uint32_t next = first_level(literals, dropped);
-                *dst = (uint8_t)(e >> 16);
-                dst += is_second & 1;
-                bit_word keep = (bit_word)(int64_t)(int32_t)is_second;
-                f.bits = (dropped & keep) | (f.bits & ~keep);
-                f.count -= e & is_second;
-                // A conditional move: as a branch, or as a mask with two more steps
-                // on the way to the next lookup, this measured slower.
-                e = is_second ? next : e;
-                load_flat(&f);  // the bits under e stay as they are
+                second_literal(&o, &f, literals, &e);
+                load_flat(&f); // the bits under e stay as they are
             } else {
-                // One literal per word load: a run of them in a loop of its own, which
-                // keeps its few values in registers.
+                // One literal per word load. Into memory, a run of them in a loop of
+                // its own, which keeps its few values in registers (literal_runs).
                 // A word load only when fewer bits are left than the longest code
                 // needs: after most literals another one still fits. A length needs 20
                 // bits, so one more load when the run ends.
                 load_flat(&f);
                 e = first_level(literals, f.bits);
-                while (is_literal(e) && f.next <= next_last && dst <= dst_last) {
-                    drop_flat(&f, e);
-                    *dst++ = (uint8_t)(e >> 16);
-                    if ((f.count & (BIT_WORD_BITS - 1)) < MAX_CODE_BITS)
-                        load_flat(&f);
-                    e = first_level(literals, f.bits);
+                if (literal_runs(&o)) {
+                    while (is_literal(e) && f.next <= next_last && o.at <= o.last) {
+                        drop_flat(&f, e);
+                        store_ahead(&o, e);
+                        keep_literal(&o, e);
+                        if ((f.count & (BIT_WORD_BITS - 1)) < MAX_CODE_BITS)
+                            load_flat(&f);
+                        e = first_level(literals, f.bits);
+                    }
+                    load_flat(&f); // the bits under e stay as they are
                 }
-                load_flat(&f);  // the bits under e stay as they are
             }
             continue;
         }
@@ -536,28 +603,32 @@ int fast_symbols_flat(UnpackState *s)
         int step = length_after_drop(&f, literals, saved, &e, &length);
         if (step == LOOK_AGAIN)
             continue;
-        if (step == 0 && !take_distance(&f, distances, early, &distance))
+        if (step == 0 && !take_distance(&f, literals, early, &distance))
             step = CODEC_ERR_BAD_CODE;
         if (step != 0) {
             result = step;
             break;
         }
-        // Both are positive: as machine words they need no sign extension.
-        size_t far = (uint32_t)distance, run = (uint32_t)length;
-        if ((size_t)(dst - start) < far) {
+        if (before_history(&o, distance)) {
             result = CODEC_ERR_DISTANCE;
             break;
         }
         next_entry_after_match(&f, literals, &e);
-        copy_ahead(dst, far, run);
-        dst += run;
-    } while (f.next <= next_last && dst <= dst_last);
+        int copied = copy_in_loop(&o, s, length, distance);
+        if (copied < 0) {
+            result = copied;
+            break;
+        }
+    } while (f.next <= next_last && o.at <= o.last);
     in->position = (int32_t)(f.next - in->chunk);
     in->bits = f.bits;
     in->bit_count = (int32_t)(f.count & (BIT_WORD_BITS - 1));
-    out->count = (int32_t)(dst - start);
+    close_output(&o, &s->out);
     return result;
 }
+
+int fast_symbols_ring(UnpackState *s) { return fast_symbols<RingOutput>(s); }
+int fast_symbols_flat(UnpackState *s) { return fast_symbols<FlatOutput>(s); }
 
 // Decodes literals and matches until the end-of-block symbol: many at a time in the
 // fast loop, and one at a time, with every test, near the end of a chunk or of the
