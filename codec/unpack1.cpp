@@ -86,14 +86,16 @@ int build_counted_code(DecodeCode *code, const uint8_t *lengths, int32_t n)
 
 // ---- Entries ----
 
-// The entries of the symbols of each alphabet, made by the first unpacking: kept in the
-// program's file they would take 1.3 KiB of the setup program, which the loop making
-// them does not.
+// The entries of the symbols of each alphabet, and each byte with its bits reversed
+// (for the table from lengths, below), made by the first unpacking: kept in the
+// program's file they would take 1.5 KiB of the setup program, which the loops making
+// them do not.
 struct SymbolEntries {
     bool made;
     uint32_t literal[MAX_NODES_A];
     uint32_t distance[MAX_NODES_B];
     uint32_t length_code[CODE_LENGTH_SYMBOLS];
+    uint8_t byte_reversal[256];
 };
 
 static SymbolEntries symbol_entries;
@@ -115,6 +117,8 @@ void make_symbol_entries(void)
             ENTRY_VALUE | (uint32_t)DISTANCE_BASE[s] << 16 | (uint32_t)DISTANCE_EXTRA[s];
     for (int32_t s = 0; s < CODE_LENGTH_SYMBOLS; s++)
         t.length_code[s] = ENTRY_VALUE | (uint32_t)s << 16;
+    for (uint32_t i = 0; i < 256; i++)
+        t.byte_reversal[i] = (uint8_t)reversed_bits(i, 8);
     t.made = true;
 }
 
@@ -221,23 +225,10 @@ void table_from_tree(DecodeCode *code)
 // The bits of a code of len bits (1 to 15) in stream order, its table index: each
 // byte's bits reversed by a lookup. Each code's index comes on its own, from its code,
 // and not from the index before it, so that the codes of a table go in side by side.
-struct ByteReversal {
-    uint8_t of[256];
-};
-
-static constexpr ByteReversal make_byte_reversal()
-{
-    ByteReversal t = {};
-    for (uint32_t i = 0; i < 256; i++)
-        t.of[i] = (uint8_t)reversed_bits(i, 8);
-    return t;
-}
-
-static constexpr ByteReversal BYTE_REVERSAL = make_byte_reversal();
-
 static inline uint32_t stream_order(uint32_t code, int32_t len)
 {
-    return ((uint32_t)BYTE_REVERSAL.of[code & 0xff] << 8 | BYTE_REVERSAL.of[code >> 8]) >> (16 - len);
+    const uint8_t *reversal = symbol_entries.byte_reversal;
+    return ((uint32_t)reversal[code & 0xff] << 8 | reversal[code >> 8]) >> (16 - len);
 }
 
 // The table of a complete code, the same as the one its tree would give; the tree's

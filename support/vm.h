@@ -3,8 +3,9 @@
 // and a cached cursor. No lock and no global state: callers serialise their own use.
 //
 // Used by: the win layer's list objects (winlayer/list.cpp and the code that draws and
-// reads them), tests/support/vm_test.cpp and fuzz/vm_fuzz.cpp. The setup dialog has no
-// list, so the setup program carries none of it: the linker drops it.
+// reads them), tests/support/vm_test.cpp and fuzz/vm_fuzz.cpp. The setup dialog makes no
+// list, but the setup program still carries the few calls (a line's get, put and free)
+// that the win layer's shared event and screen code can reach.
 #pragma once
 
 #include <stdint.h>

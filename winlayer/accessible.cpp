@@ -4,6 +4,8 @@
 // thread, which the system calls it on, from the screens under screen_lock, never
 // waiting for the application thread.
 #define CINTERFACE
+// The table of calls is constant: it goes with the program's other constants.
+#define CONST_VTABLE
 #include "accessible.h"
 
 #include <string.h>
@@ -517,7 +519,7 @@ HRESULT STDMETHODCALLTYPE put_text(IAccessible *, VARIANT, BSTR)
     return DISP_E_MEMBERNOTFOUND;
 }
 
-IAccessibleVtbl client_calls = {
+const IAccessibleVtbl client_calls = {
     query_interface, add_ref, release, type_info_count, type_info, ids_of_names, invoke,
     get_parent, get_child_count, get_child, get_name, get_value,
     get_nothing,  // description
