@@ -8,12 +8,12 @@
 # display of its own. COMMAND's environment then holds
 #   WINE_SLOTS_OF=P          the shared prefix (absolute), which the slots stand in for
 #   WINE_SLOT_DISPLAY_K=:D   slot K's display
-#   WINE_SLOTS_SPEC=FILE     the slots as ctest's resource specification: N resources of
+#   WINE_SLOTS_FILE=FILE     the slots as a ctest resource file: N resources of
 #                            the type "desktop" with the ids 1..N, one slot each (read by
 #                            the tree's tests, see cmake/desktop_slots.cmake)
 # ctest gives each test that asks for a desktop (RESOURCE_GROUPS desktop:1) one that no
 # other test holds at the same time, and names it in the test's environment:
-# CTEST_RESOURCE_GROUP_0_DESKTOP=id:K,slots:1. The id 0 (the tree's own specification,
+# CTEST_RESOURCE_GROUP_0_DESKTOP=id:K,slots:1. The id 0 (the tree's own resource file,
 # when the run has no slots) is the shared display and prefix themselves.
 
 # slot_prefix_of P K: the prefix of slot K of the shared prefix P.
@@ -59,7 +59,7 @@ unlocked() {
 # that no Xvfb inherits a lock. DISPLAY is left at the last slot's: the caller sets its
 # own afterwards.
 start_slots() {
-    local shared=$1 count=$2 slot fd prefix spec separator=
+    local shared=$1 count=$2 slot fd prefix resources separator=
     local xvfb_pid  # start_xvfb's, one slot's at a time (the caller's own stays)
     for ((slot = 1; slot <= count; slot++)); do
         start_xvfb || return 1
@@ -75,7 +75,7 @@ start_slots() {
         WINEPREFIX=$prefix unlocked wineserver -k 8>&- 2>/dev/null
         flock -s "$fd"
     done
-    spec=$(mktemp "${TMPDIR:-/tmp}/wine-slots.XXXXXX") || return 1
+    resources=$(mktemp "${TMPDIR:-/tmp}/wine-slots.XXXXXX") || return 1
     {
         printf '{"version": {"major": 1, "minor": 0}, "local": [{"desktop": ['
         for ((slot = 1; slot <= count; slot++)); do
@@ -83,12 +83,12 @@ start_slots() {
             separator=', '
         done
         printf ']}]}\n'
-    } >"$spec"
-    export WINE_SLOTS_OF=$shared WINE_SLOTS_SPEC=$spec
+    } >"$resources"
+    export WINE_SLOTS_OF=$shared WINE_SLOTS_FILE=$resources
 }
 
 # stop_slots: ends the slots' wineservers and displays, by their ids, and removes the
-# specification; also after a start_slots that failed half-way.
+# resource file; also after a start_slots that failed half-way.
 stop_slots() {
     local prefix xvfb_pid
     for prefix in "${slot_prefixes[@]}"; do
@@ -98,5 +98,5 @@ stop_slots() {
         stop_xvfb
     done
     slot_prefixes=() slot_xvfbs=()
-    [ -z "${WINE_SLOTS_SPEC:-}" ] || rm -f "$WINE_SLOTS_SPEC"
+    [ -z "${WINE_SLOTS_FILE:-}" ] || rm -f "$WINE_SLOTS_FILE"
 }

@@ -34,7 +34,7 @@ esac
 here=$(dirname "$(readlink -f "$0")")
 . "$here/xvfb.sh"
 . "$here/slots.sh"
-unset WINE_SLOTS_OF WINE_SLOTS_SPEC "${!WINE_SLOT_DISPLAY_@}"
+unset WINE_SLOTS_OF WINE_SLOTS_FILE "${!WINE_SLOT_DISPLAY_@}"
 
 mkdir -p "$prefix" || exit 125
 prefix=$(readlink -f "$prefix")
