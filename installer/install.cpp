@@ -106,7 +106,7 @@ int make_shortcut(const char *folder_name, const char *nickname, const char *tar
 // The installation itself, from the program's file: the client unpacked from its image
 // straight into chat.exe's partial file, and the uninstaller from its stub form.
 run_end install_from(const char *windows_dir, const char *nickname, int32_t language,
-                 OwnProgram *program)
+                     OwnProgram *program)
 {
     char directory[DIRECTORY_BUFFER];
     installation_directory(windows_dir, nickname, directory);

@@ -13,7 +13,7 @@ void installation_directory(const char *windows_dir, const char *nickname,
                             char directory[DIRECTORY_BUFFER])
 {
     // Only the drive of the Windows directory is kept: C:\WINDOWS gives C:\chat.<nickname>.
-    snprintf(directory, DIRECTORY_BUFFER, "%.2s\\chat.%s", windows_dir, nickname);
+    snprintf(directory, DIRECTORY_BUFFER, "%.2s\\" FOLDER_PREFIX "%s", windows_dir, nickname);
 }
 
 int shortcut_file(const char *folder_name, const char *nickname, char *link, size_t size)

@@ -14,6 +14,9 @@ enum {
     INSTALLED_FILES = 4,
 };
 
+// The installation directory's name, before the nickname.
+#define FOLDER_PREFIX "chat."
+
 // The files of an installation, inside its directory.
 #define CHAT_EXE_FILE "\\chat.exe"
 #define CHAT_INI_FILE "\\chat.ini"

@@ -43,9 +43,10 @@ bool runs_from_installation(char nickname[OWN_NICKNAME_BUFFER])
         return false;
     *file = 0;
     const char *folder = strrchr(path, '\\');
-    if (!folder || _strnicmp(folder + 1, "chat.", 5) != 0)
+    const size_t prefix = sizeof FOLDER_PREFIX - 1;
+    if (!folder || _strnicmp(folder + 1, FOLDER_PREFIX, prefix) != 0)
         return false;
-    const char *name = folder + 6;
+    const char *name = folder + 1 + prefix;
     if (nickname_refusal(name) != NICKNAME_ACCEPTED)
         return false;
     char drive[3], directory[DIRECTORY_BUFFER];
